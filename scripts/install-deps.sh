@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project builds, tests and demos with.
+set -euo pipefail
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+PKGS=(
+  build-essential cmake ninja-build pkg-config git
+  qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools libqt6uitools6 libgl-dev
+  libcups2-dev zlib1g-dev libqpdf-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  cups cups-daemon cups-client cups-bsd cups-ipp-utils cups-filters cups-filters-core-drivers openprinting-ppds
+  avahi-daemon avahi-utils libavahi-client-dev dbus dbus-daemon iproute2 util-linux
+  fonts-dejavu-core xvfb xauth pandoc poppler-utils qpdf
+)
+missing=()
+for p in "${PKGS[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+# The distribution's scheduler is not ours to run: tests and the demo start a private one.
+if [ "$(id -u)" -eq 0 ] && command -v systemctl >/dev/null 2>&1; then :; fi
