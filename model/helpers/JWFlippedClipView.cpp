@@ -1,0 +1,3 @@
+#include "JWFlippedClipView.h"
+
+JWFlippedClipView::JWFlippedClipView(QWidget *parent) : HXClipView(parent) {}

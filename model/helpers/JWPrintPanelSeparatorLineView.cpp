@@ -1,0 +1,3 @@
+#include "JWPrintPanelSeparatorLineView.h"
+
+JWPrintPanelSeparatorLineView::JWPrintPanelSeparatorLineView(QWidget *parent) : QWidget(parent) {}

@@ -1,0 +1,6 @@
+// The system beep. Every beep is counted, so tests can tell that one sounded.
+#pragma once
+
+void HXBeep();
+int HXBeepCount();
+void HXResetBeepCount();

@@ -1,0 +1,61 @@
+// Bundles: a named set of resources (interface descriptions, string tables, images) under one
+// resource root, with an information dictionary. Bundles are registered once and live for the
+// whole process; a lookup of an unregistered identifier answers null.
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+class HXBundle {
+public:
+    // Registers (or, for a known identifier, updates the root and information of) a bundle.
+    // resourceRoot is a folder or a Qt resource prefix such as ":/Fendrel".
+    static HXBundle *registerBundle(const QString &identifier, const QString &resourceRoot,
+                                    const QVariantMap &infoDictionary = {});
+    static HXBundle *bundleWithIdentifier(const QString &identifier);
+
+    // The application: the bundle set by setMainBundle, else one named after the application
+    // (organisation domain + application name) rooted at the executable's folder.
+    static HXBundle *mainBundle();
+    static HXBundle *setMainBundle(const QString &identifier, const QString &resourceRoot = {},
+                                   const QVariantMap &infoDictionary = {});
+
+    QString bundleIdentifier() const { return m_identifier; }
+    QString identifier() const { return m_identifier; }
+    QString resourceRoot() const;
+    QVariantMap infoDictionary() const;
+    QVariant objectForInfoDictionaryKey(const QString &key) const;
+
+    // The path of a resource ("ui/JWPrintPanel" with type "ui", or "ui/JWPrintPanel.ui"), or an
+    // empty string when the bundle has none. Names that climb out of the root ("..") are refused.
+    QString pathForResource(const QString &name, const QString &type = {}) const;
+    QString resourcePath(const QString &name, const QString &type = {}) const
+    {
+        return pathForResource(name, type);
+    }
+    // The resource's bytes; empty when it does not exist (*found tells the two apart).
+    QByteArray dataForResource(const QString &name, const QString &type = {}, bool *found = nullptr) const;
+
+    // The text for an English key in a string table ("Localizable" when table is empty), in the
+    // first of the user's languages that has it, then English, then the key itself. Tables are
+    // JSON objects at <root>/<strings folder>/<lang>/<table>.json; the strings folder is the
+    // information key "HXStringsFolder", "ui/strings" when absent.
+    QString localizedString(const QString &key, const QString &table = {}) const;
+
+    // The languages tried, most preferred first ("de_DE", "de", "en"), from QLocale().
+    static QStringList preferredLanguages();
+
+private:
+    HXBundle(const QString &identifier, const QString &root, const QVariantMap &info);
+    QVariantMap table(const QString &language, const QString &table) const;
+
+    QString m_identifier;
+    mutable QMutex m_mutex;
+    QString m_root;
+    QVariantMap m_info;
+    mutable QHash<QString, QVariantMap> m_tables; // "<lang>/<table>" -> entries (empty: absent)
+};

@@ -1,0 +1,21 @@
+// Handing work between threads. The main thread is Qt's GUI thread.
+#pragma once
+
+#include "HXSerialQueue.h"
+
+#include <QObject>
+#include <functional>
+
+// Queues fn to run on the main thread and returns at once (also when called on the main thread:
+// fn runs on a later turn of the event loop). With a context object, fn is dropped if the
+// context is destroyed first.
+void hxDispatchMain(QObject *context, std::function<void()> fn);
+inline void hxDispatchMain(std::function<void()> fn) { hxDispatchMain(nullptr, std::move(fn)); }
+
+// Runs fn on the main thread after the delay (a QTimer); dropped with its context.
+void hxDispatchMainAfter(int milliseconds, QObject *context, std::function<void()> fn);
+
+// Runs fn on the global thread pool.
+void hxDispatchGlobal(std::function<void()> fn);
+
+bool hxIsMainThread();

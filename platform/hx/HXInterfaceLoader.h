@@ -1,0 +1,78 @@
+// Interface descriptions: Qt Designer .ui files found by name in a bundle ("ui/JWPrintPanel" is
+// <root>/ui/JWPrintPanel.ui) and built with QUiLoader, which also makes the classes registered
+// here (the toolkit's and the system's own widget classes).
+//
+// What a description may say beyond plain Designer widgets (all as dynamic string properties):
+//  - "controllerClass" on a widget: a placeholder for a view controller of that registered class.
+//    With "interfaceName" (else the name the controller's constructor gave it, else its class's
+//    defaultInterfaceName()) the controller loads that description (from its own bundle, else the
+//    container's) and its view takes the placeholder's place (same parent, layout position and
+//    objectName); without, the placeholder itself becomes the controller's view. The controller
+//    belongs to the description's owner and is found as a controller outlet by that objectName.
+//  - "formatterClass" on a line edit or spin box: a registered formatter (an HXNumberFormatter)
+//    made as a child of the field and installed as its validator.
+//  - "hxLeadingConstraint", "hxTrailingConstraint", "hxTopConstraint", "hxBottomConstraint",
+//    "hxWidthConstraint", "hxHeightConstraint" on a widget: an HXLayoutConstraint of that edge or
+//    dimension, child of the widget, named by the property's value (an outlet name).
+//  - "hxAction" on a button: the name of a slot or Q_INVOKABLE method of the controller whose view
+//    holds the button, called on click (with the button as argument when the method takes a
+//    QObject*).
+//
+// Order of waking: every placeholder's controller (inner ones first, each after its own rows),
+// then the widgets implementing HXInterfaceAwakable (children before parents), then the inline
+// controllers and last the owner: outlets bound, then awakeFromInterface().
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class HXBundle;
+class HXViewController;
+
+class HXInterfaceLoader {
+public:
+    using WidgetFactory = std::function<QWidget *(QWidget *parent)>;
+    using ControllerFactory = std::function<HXViewController *()>;
+    using ObjectFactory = std::function<QObject *(QObject *parent)>;
+
+    static void registerWidgetClass(const QString &className, WidgetFactory factory);
+    template <class W>
+    static void registerWidgetClass(const QString &className)
+    {
+        registerWidgetClass(className, [](QWidget *parent) -> QWidget * { return new W(parent); });
+    }
+    static bool isWidgetClassRegistered(const QString &className);
+
+    static void registerControllerClass(const QString &className, ControllerFactory factory);
+    template <class C>
+    static void registerControllerClass(const QString &className)
+    {
+        registerControllerClass(className, []() -> HXViewController * { return new C(); });
+    }
+    static bool isControllerClassRegistered(const QString &className);
+    // A new controller of a registered class, or null.
+    static HXViewController *makeController(const QString &className);
+
+    static void registerFormatterClass(const QString &className, ObjectFactory factory);
+    template <class F>
+    static void registerFormatterClass(const QString &className)
+    {
+        registerFormatterClass(className, [](QObject *parent) -> QObject * { return new F(parent); });
+    }
+
+    // The file of a description name in a bundle (null: the main bundle); empty when missing.
+    static QString pathForInterface(const QString &name, const HXBundle *bundle);
+
+    // Builds a description for owner (may be null): the root widget (parented to parent, else
+    // owned by the caller), or null with an error logged when the description is missing or
+    // unreadable.
+    static QWidget *load(const QString &name, const HXBundle *bundle, HXViewController *owner,
+                         QWidget *parent = nullptr, QString *error = nullptr);
+    // The same from the text of a description.
+    static QWidget *loadFromData(const QByteArray &uiText, HXViewController *owner,
+                                 QWidget *parent = nullptr, QString *error = nullptr,
+                                 const HXBundle *bundle = nullptr);
+};
