@@ -19,6 +19,9 @@ enum : JWStatus {
     kJWServerErr = -9905,        // the scheduler could not be reached or refused the request
     kJWInvalidTicketErr = -9906,
     kJWIOErr = -36,
+    kJWPermissionErr = -54,      // the caller may not change this (managed preferences)
+    kJWItemLockedErr = -9907,    // an unlocked write to a locked ticket item
+    kJWCancelledErr = -128,      // the user or the scheduler declined an authorization
 };
 
 // Every opaque object of the library derives from this: one count, started at 1 for its creator.

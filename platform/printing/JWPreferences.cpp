@@ -1,0 +1,238 @@
+// Printing preferences and preset preferences over the JSON stores.
+#include "JWPreferences.h"
+#include "JWPrinter.h"
+#include "JWStore.h"
+
+#include <QLocale>
+#include <QVariantMap>
+
+const QString kRXBPreferencesStoreName = QStringLiteral("printing-preferences.json");
+const QString kRXBPresetPreferencesStoreName = QStringLiteral("printing-presets.json");
+
+namespace {
+
+const QString kGlobalKey = QStringLiteral("global");
+const QString kPrintersKey = QStringLiteral("printers");
+const QString kVersionKey = QStringLiteral("version");
+
+QString pathForScope(int scope)
+{
+    switch (scope) {
+    case kRXBUserPrefs:
+        return JWStore::userConfigPath(kRXBPreferencesStoreName);
+    case kRXBManagedPrefs:
+        return JWStore::managedPath(kRXBPreferencesStoreName);
+    default:
+        return {};
+    }
+}
+
+QString presetsPath()
+{
+    return JWStore::userConfigPath(kRXBPresetPreferencesStoreName);
+}
+
+QVariantMap readMap(const QString &path)
+{
+    if (path.isEmpty())
+        return {};
+    const QVariant v = JWStore::read(path);
+    return v.metaType().id() == QMetaType::QVariantMap ? v.toMap() : QVariantMap();
+}
+
+bool isNumber(const QVariant &v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QVariant asBoolean(const QVariant &v)
+{
+    if (v.metaType().id() == QMetaType::Bool)
+        return v;
+    if (v.metaType().id() == QMetaType::QString) {
+        const QString s = v.toString().trimmed();
+        if (!s.compare(QLatin1String("true"), Qt::CaseInsensitive) || !s.compare(QLatin1String("yes"), Qt::CaseInsensitive))
+            return true;
+        if (!s.compare(QLatin1String("false"), Qt::CaseInsensitive) || !s.compare(QLatin1String("no"), Qt::CaseInsensitive))
+            return false;
+    }
+    return {};
+}
+
+QVariant asKind(const QVariant &v, QMetaType::Type kind)
+{
+    switch (kind) {
+    case QMetaType::Bool:
+        return asBoolean(v);
+    case QMetaType::Double:
+        return isNumber(v) ? v : QVariant();
+    case QMetaType::QString:
+        return v.metaType().id() == QMetaType::QString ? v : QVariant();
+    case QMetaType::QVariantList:
+        if (v.metaType().id() == QMetaType::QStringList)
+            return QVariant(QVariantList(v.toList()));
+        return v.metaType().id() == QMetaType::QVariantList ? v : QVariant();
+    case QMetaType::QVariantMap:
+        return v.metaType().id() == QMetaType::QVariantMap ? v : QVariant();
+    default:
+        return v;
+    }
+}
+
+QVariant copyPref(const QString &key, int scope, QMetaType::Type kind)
+{
+    return asKind(readMap(pathForScope(scope)).value(key), kind);
+}
+
+QString printerIDOf(JWPrinter printer)
+{
+    return printer ? JWPrinterGetID(printer) : QString();
+}
+
+QVariant copyPresetPref(bool perPrinter, const QString &name, JWPrinter printer, QMetaType::Type kind)
+{
+    if (!perPrinter)
+        return asKind(readMap(presetsPath()).value(kGlobalKey).toMap().value(name), kind);
+    const QString id = printerIDOf(printer);
+    if (id.isEmpty())
+        return {};
+    return asKind(RXBCopyPresetPrintingPrefForPrinterID(id, name), kind);
+}
+
+// One locked read-modify-write of one entry of a map inside the presets file.
+JWStatus editPresets(const std::function<void(QVariantMap &root)> &edit)
+{
+    const bool ok = JWStore::update(presetsPath(), [&](QVariant &value) {
+        QVariantMap root = value.metaType().id() == QMetaType::QVariantMap ? value.toMap() : QVariantMap();
+        root.insert(kVersionKey, 1);
+        edit(root);
+        value = root;
+    });
+    return ok ? kJWNoErr : kJWIOErr;
+}
+
+void setOrRemove(QVariantMap &map, const QString &key, const QVariant &value)
+{
+    if (value.isValid())
+        map.insert(key, value);
+    else
+        map.remove(key);
+}
+
+} // namespace
+
+QVariant RXBCopyBooleanPrintingPref(const QString &key, int scope)
+{
+    return copyPref(key, scope, QMetaType::Bool);
+}
+
+QVariant RXBCopyNumberPrintingPref(const QString &key, int scope)
+{
+    return copyPref(key, scope, QMetaType::Double);
+}
+
+QVariant RXBCopyStringPrintingPref(const QString &key, int scope)
+{
+    return copyPref(key, scope, QMetaType::QString);
+}
+
+QVariant RXBCopyArrayPrintingPref(const QString &key, int scope)
+{
+    return copyPref(key, scope, QMetaType::QVariantList);
+}
+
+QVariant RXBCopyDictionaryPrintingPref(const QString &key, int scope)
+{
+    return copyPref(key, scope, QMetaType::QVariantMap);
+}
+
+QVariant RXBCopyPrintingPref(const QString &key, int scope)
+{
+    return readMap(pathForScope(scope)).value(key);
+}
+
+JWStatus RXBSetPrintingPref(const QString &key, const QVariant &value, int scope)
+{
+    if (key.isEmpty())
+        return kJWParamErr;
+    if (scope == kRXBManagedPrefs)
+        return kJWPermissionErr;
+    if (scope != kRXBUserPrefs)
+        return kJWParamErr;
+    const bool ok = JWStore::update(pathForScope(scope), [&](QVariant &stored) {
+        QVariantMap map = stored.metaType().id() == QMetaType::QVariantMap ? stored.toMap() : QVariantMap();
+        setOrRemove(map, key, value);
+        stored = map;
+    });
+    return ok ? kJWNoErr : kJWIOErr;
+}
+
+QVariant RXBCopyDictionaryPresetPrintingPref(bool perPrinter, const QString &name, JWPrinter printer)
+{
+    return copyPresetPref(perPrinter, name, printer, QMetaType::QVariantMap);
+}
+
+QVariant RXBCopyArrayPresetPrintingPref(bool perPrinter, const QString &name, JWPrinter printer)
+{
+    return copyPresetPref(perPrinter, name, printer, QMetaType::QVariantList);
+}
+
+QVariant RXBCopyStringPresetPrintingPref(bool perPrinter, const QString &name, JWPrinter printer)
+{
+    return copyPresetPref(perPrinter, name, printer, QMetaType::QString);
+}
+
+JWStatus RXBSetPresetPrintingPref(bool perPrinter, const QString &name, const QVariant &value, JWPrinter printer)
+{
+    if (name.isEmpty())
+        return kJWParamErr;
+    if (perPrinter) {
+        const QString id = printerIDOf(printer);
+        if (id.isEmpty())
+            return kJWParamErr;
+        return RXBSetPresetPrintingPrefForPrinterID(id, name, value);
+    }
+    return editPresets([&](QVariantMap &root) {
+        QVariantMap global = root.value(kGlobalKey).toMap();
+        setOrRemove(global, name, value);
+        root.insert(kGlobalKey, global);
+    });
+}
+
+QVariant RXBCopyPresetPrintingPrefForPrinterID(const QString &printerID, const QString &name)
+{
+    if (printerID.isEmpty())
+        return {};
+    return readMap(presetsPath()).value(kPrintersKey).toMap().value(printerID).toMap().value(name);
+}
+
+JWStatus RXBSetPresetPrintingPrefForPrinterID(const QString &printerID, const QString &name, const QVariant &value)
+{
+    if (printerID.isEmpty() || name.isEmpty())
+        return kJWParamErr;
+    return editPresets([&](QVariantMap &root) {
+        QVariantMap printers = root.value(kPrintersKey).toMap();
+        QVariantMap mine = printers.value(printerID).toMap();
+        setOrRemove(mine, name, value);
+        if (mine.isEmpty())
+            printers.remove(printerID);
+        else
+            printers.insert(printerID, mine);
+        root.insert(kPrintersKey, printers);
+    });
+}
+
+bool RXBIsMetric()
+{
+    return QLocale().measurementSystem() != QLocale::ImperialUSSystem;
+}

@@ -1,0 +1,280 @@
+// JSON stores: locked read-modify-write with atomic replacement, and the property-list <-> JSON
+// mapping that keeps data and dates apart from strings.
+#include "JWStore.h"
+#include "JWStorePrivate.h"
+
+#include "hx/HXLog.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLockFile>
+#include <QMutex>
+#include <QSaveFile>
+#include <QSet>
+#include <QStandardPaths>
+#include <QUrl>
+#include <cmath>
+
+namespace {
+
+const QString kDataTag = QStringLiteral("$data");
+const QString kDateTag = QStringLiteral("$date");
+
+// Keys that begin with '$' get one more '$' on disk, so that a stored map never looks like a tag.
+QString escapeKey(const QString &key)
+{
+    return key.startsWith(QLatin1Char('$')) ? QLatin1Char('$') + key : key;
+}
+
+QString unescapeKey(const QString &key)
+{
+    return key.startsWith(QLatin1String("$$")) ? key.mid(1) : key;
+}
+
+// Serialises the stores of one process; QLockFile keeps other processes out.
+QMutex &storeMutex()
+{
+    static QMutex m;
+    return m;
+}
+
+// Reports a damaged file once per state of the file, not on every read.
+void reportDamaged(const QString &path, const QString &why)
+{
+    static QMutex m;
+    static QSet<QString> reported;
+    const QFileInfo fi(path);
+    const QString stamp = path + QLatin1Char('@') + QString::number(fi.lastModified().toMSecsSinceEpoch())
+                          + QLatin1Char(':') + QString::number(fi.size());
+    QMutexLocker lock(&m);
+    if (reported.contains(stamp))
+        return;
+    reported.insert(stamp);
+    qCWarning(lcFendrelPlatform, "%s: the store %s is damaged (%s); it reads as empty until the next save",
+              HX_METHOD, qPrintable(path), qPrintable(why));
+}
+
+enum class ReadResult { Missing, Ok, Damaged };
+
+ReadResult readFile(const QString &path, QVariant *out)
+{
+    *out = QVariant();
+    QFile f(path);
+    if (!f.exists())
+        return ReadResult::Missing;
+    if (!f.open(QIODevice::ReadOnly)) {
+        reportDamaged(path, f.errorString());
+        return ReadResult::Damaged;
+    }
+    const QByteArray bytes = f.readAll();
+    if (bytes.trimmed().isEmpty())
+        return ReadResult::Missing;
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &err);
+    if (err.error != QJsonParseError::NoError || doc.isNull()) {
+        reportDamaged(path, err.errorString());
+        return ReadResult::Damaged;
+    }
+    *out = doc.isObject() ? jwstore::fromJson(doc.object()) : jwstore::fromJson(doc.array());
+    return ReadResult::Ok;
+}
+
+} // namespace
+
+namespace jwstore {
+
+QJsonValue toJson(const QVariant &v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::UnknownType:
+    case QMetaType::Nullptr:
+        return QJsonValue(QJsonValue::Null);
+    case QMetaType::Bool:
+        return v.toBool();
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return QJsonValue(v.toLongLong());
+    case QMetaType::ULongLong:
+    case QMetaType::ULong:
+        if (v.toULongLong() <= quint64(std::numeric_limits<qint64>::max()))
+            return QJsonValue(v.toLongLong());
+        return QJsonValue(v.toDouble());
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = v.toDouble();
+        return std::isfinite(d) ? QJsonValue(d) : QJsonValue(QJsonValue::Null);
+    }
+    case QMetaType::QString:
+        return v.toString();
+    case QMetaType::QUrl:
+        return v.toUrl().toString();
+    case QMetaType::QByteArray:
+        return QJsonObject{{kDataTag, QString::fromLatin1(v.toByteArray().toBase64())}};
+    case QMetaType::QDateTime:
+        return QJsonObject{{kDateTag, v.toDateTime().toUTC().toString(Qt::ISODateWithMs)}};
+    case QMetaType::QDate:
+        return QJsonObject{{kDateTag, QDateTime(v.toDate(), QTime(0, 0), Qt::UTC).toString(Qt::ISODateWithMs)}};
+    case QMetaType::QStringList: {
+        QJsonArray a;
+        for (const QString &s : v.toStringList())
+            a.append(s);
+        return a;
+    }
+    case QMetaType::QVariantList: {
+        QJsonArray a;
+        for (const QVariant &e : v.toList())
+            a.append(toJson(e));
+        return a;
+    }
+    case QMetaType::QVariantMap: {
+        QJsonObject o;
+        const QVariantMap m = v.toMap();
+        for (auto it = m.cbegin(); it != m.cend(); ++it)
+            o.insert(escapeKey(it.key()), toJson(it.value()));
+        return o;
+    }
+    case QMetaType::QVariantHash: {
+        QJsonObject o;
+        const QVariantHash h = v.toHash();
+        for (auto it = h.cbegin(); it != h.cend(); ++it)
+            o.insert(escapeKey(it.key()), toJson(it.value()));
+        return o;
+    }
+    default:
+        if (v.canConvert<QString>())
+            return v.toString();
+        return QJsonValue(QJsonValue::Null);
+    }
+}
+
+QVariant fromJson(const QJsonValue &j)
+{
+    switch (j.type()) {
+    case QJsonValue::Bool:
+        return j.toBool();
+    case QJsonValue::Double: {
+        const double d = j.toDouble();
+        if (d == std::floor(d) && std::fabs(d) < 9007199254740992.0)
+            return QVariant(qlonglong(d));
+        return d;
+    }
+    case QJsonValue::String:
+        return j.toString();
+    case QJsonValue::Array: {
+        QVariantList l;
+        for (const QJsonValue &e : j.toArray())
+            l.append(fromJson(e));
+        return l;
+    }
+    case QJsonValue::Object: {
+        const QJsonObject o = j.toObject();
+        if (o.size() == 1 && o.contains(kDataTag) && o.value(kDataTag).isString())
+            return QByteArray::fromBase64(o.value(kDataTag).toString().toLatin1());
+        if (o.size() == 1 && o.contains(kDateTag) && o.value(kDateTag).isString()) {
+            const QDateTime dt = QDateTime::fromString(o.value(kDateTag).toString(), Qt::ISODateWithMs);
+            if (dt.isValid())
+                return dt;
+        }
+        QVariantMap m;
+        for (auto it = o.constBegin(); it != o.constEnd(); ++it)
+            m.insert(unescapeKey(it.key()), fromJson(it.value()));
+        return m;
+    }
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+    default:
+        return {};
+    }
+}
+
+} // namespace jwstore
+
+QString JWStore::userConfigPath(const QString &name)
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+           + QLatin1String("/fendrel/") + name;
+}
+
+QString JWStore::userDataPath(const QString &name)
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+           + QLatin1String("/fendrel/") + name;
+}
+
+QString JWStore::managedPath(const QString &name)
+{
+    QString dir = qEnvironmentVariable("FENDREL_MANAGED_DIR");
+    if (dir.isEmpty())
+        dir = QStringLiteral("/etc/fendrel");
+    return dir + QLatin1Char('/') + name;
+}
+
+QVariant JWStore::read(const QString &path, bool *damaged)
+{
+    QVariant value;
+    ReadResult r;
+    {
+        QMutexLocker lock(&storeMutex());
+        r = readFile(path, &value);
+    }
+    if (damaged)
+        *damaged = r == ReadResult::Damaged;
+    return value;
+}
+
+bool JWStore::update(const QString &path, const std::function<void(QVariant &value)> &edit)
+{
+    if (path.isEmpty() || !edit)
+        return false;
+    QMutexLocker guard(&storeMutex());
+    const QFileInfo fi(path);
+    if (!QDir().mkpath(fi.absolutePath())) {
+        qCWarning(lcFendrelPlatform, "%s: cannot make the folder of %s", HX_METHOD, qPrintable(path));
+        return false;
+    }
+    QLockFile lock(path + QLatin1String(".lock"));
+    // A writer holds the lock for milliseconds; one that died leaves a lock QLockFile sees is stale.
+    lock.setStaleLockTime(10000);
+    if (!lock.tryLock(15000)) {
+        qCWarning(lcFendrelPlatform, "%s: cannot lock %s (error %d)", HX_METHOD, qPrintable(path), int(lock.error()));
+        return false;
+    }
+    QVariant value;
+    const ReadResult r = readFile(path, &value);
+    if (r == ReadResult::Damaged) {
+        // The save replaces the damaged file; keep its bytes beside it for whoever wants them back.
+        const QString aside = path + QLatin1String(".damaged");
+        QFile::remove(aside);
+        QFile::copy(path, aside);
+    }
+    edit(value);
+    QJsonDocument doc;
+    if (value.metaType().id() == QMetaType::QVariantList || value.metaType().id() == QMetaType::QStringList)
+        doc = QJsonDocument(jwstore::toJson(value).toArray());
+    else
+        doc = QJsonDocument(jwstore::toJson(value.isValid() ? value : QVariantMap()).toObject());
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly)) {
+        qCWarning(lcFendrelPlatform, "%s: cannot write %s: %s", HX_METHOD, qPrintable(path), qPrintable(out.errorString()));
+        return false;
+    }
+    const QByteArray bytes = doc.toJson(QJsonDocument::Indented);
+    if (out.write(bytes) != bytes.size() || !out.commit()) {
+        qCWarning(lcFendrelPlatform, "%s: cannot write %s: %s", HX_METHOD, qPrintable(path), qPrintable(out.errorString()));
+        out.cancelWriting();
+        return false;
+    }
+    return true;
+}
