@@ -7,6 +7,7 @@
 #include <QCommandLineParser>
 #include <QTextStream>
 #include <QTimer>
+#include <QElapsedTimer>
 #include <cstdio>
 
 namespace {
@@ -52,6 +53,19 @@ int main(int argc, char **argv)
         window.show();
         QApplication::processEvents();
         const bool saved = window.grab().save(pngPath);
+        if (printing.isPrivate()) {
+            // Show the whole road once: the document goes to a real queue of the private scheduler.
+            bool finished = false;
+            window.printDocument(QStringLiteral("fendrel_mono"), [&](int jobID, const QString &error) {
+                out << (error.isEmpty() ? QStringLiteral("Printed the demo document to fendrel_mono as job %1").arg(jobID)
+                                        : QStringLiteral("Printing to fendrel_mono failed: %1").arg(error)) << Qt::endl;
+                finished = true;
+            });
+            QElapsedTimer waited;
+            waited.start();
+            while (!finished && waited.elapsed() < 60000)
+                QApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
         out << window.report() << Qt::endl;
         out << (saved ? QStringLiteral("Rendered the demo window to %1").arg(pngPath)
                       : QStringLiteral("Could not write %1").arg(pngPath)) << Qt::endl;

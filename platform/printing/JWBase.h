@@ -59,20 +59,20 @@ public:
     explicit JWRef(T *adopt) : m_p(adopt) {}
     static JWRef retained(T *borrowed)
     {
-        if (borrowed)
-            borrowed->retain();
+        JWRetain(borrowed);
         return JWRef(borrowed);
     }
-    JWRef(const JWRef &o) : m_p(o.m_p) { if (m_p) m_p->retain(); }
+    JWRef(const JWRef &o) : m_p(o.m_p) { JWRetain(m_p); }
     JWRef(JWRef &&o) noexcept : m_p(std::exchange(o.m_p, nullptr)) {}
     JWRef &operator=(JWRef o) noexcept { std::swap(m_p, o.m_p); return *this; }
-    ~JWRef() { if (m_p) m_p->release(); }
+    // Through JWRetain/JWRelease, so holders work on opaque types whose definition callers never see.
+    ~JWRef() { JWRelease(m_p); }
     T *get() const { return m_p; }
     T *operator->() const { return m_p; }
     explicit operator bool() const { return m_p != nullptr; }
     T *take() { return std::exchange(m_p, nullptr); }
     T **outPtr() { reset(); return &m_p; } // for out-parameters of Create/Copy calls
-    void reset() { if (m_p) m_p->release(); m_p = nullptr; }
+    void reset() { JWRelease(std::exchange(m_p, nullptr)); }
 
 private:
     T *m_p = nullptr;

@@ -7,26 +7,33 @@
 #include <QStringList>
 #include <QVariantMap>
 
-typedef struct _ppd_file_s ppd_file_t;
+typedef struct ppd_file_s ppd_file_t;
 
 extern const QString kJWGenericPrinterID; // " "
 
 // The local server's queues (server NULL: the one libcups is pointed at), as an owned list of
-// retained printers.
+// retained printers (release each), from one CUPS-Get-Printers request.
 JWStatus JWServerCreatePrinterList(const char *server, QList<JWPrinter> *outList);
+// A printer for a queue name (or kJWGenericPrinterID), retained; NULL when there is no such
+// queue or the scheduler cannot be reached.
 JWPrinter JWPrinterCreateFromPrinterID(const QString &printerID);
 JWStatus JWCreateGenericPrinter(JWPrinter *outPrinter);
 
 QString JWPrinterGetID(JWPrinter printer);
+// The queue's human name (its description, printer-info), else its identifier.
 QString JWPrinterGetName(JWPrinter printer);
 QString JWPrinterGetLocation(JWPrinter printer);
 QString JWPrinterGetMakeAndModelName(JWPrinter printer);
+// PNG data: the picture the scheduler keeps for the queue, else a drawn generic printer.
 JWStatus JWPrinterGetIconData(JWPrinter printer, QByteArray *outData);
 JWStatus JWPrinterCopyDeviceURI(JWPrinter printer, QString *outURI);
 JWStatus JWPrinterCopyDescriptionURL(JWPrinter printer, QString *outURL);
 // {"printer-state": 3|4|5, "printer-state-reasons": [..], "printer-state-message": ..,
 //  "printer-is-accepting-jobs": bool}
 JWStatus JWPrinterCopyState(JWPrinter printer, QVariantMap *outState);
+// An IPP attribute of the queue (asked of the scheduler once when the printer does not hold it);
+// other keys name the PPD attribute of the same words run together ("PC WSItem Kind" reads
+// *PCWSItemKind). Invalid QVariant when there is none.
 QVariant JWPrinterGetPrinterValue(JWPrinter printer, const QString &attributeName);
 
 bool JWPrinterIsWiskel(JWPrinter printer);        // driverless (IPP Everywhere) queue
@@ -48,6 +55,33 @@ ppd_file_t *JWPrinterGetPPD(JWPrinter printer);
 // The local path of the printer's PPD file (for a worker that opens its own handle).
 QString JWPrinterGetPPDPath(JWPrinter printer);
 
+// Makes the printer the user's default: the "Default" line of the user's lpoptions file, as
+// `lpoptions -d` writes it (other lines and their options are kept).
 JWStatus JWPrinterSetDefault(JWPrinter printer);
+// The user's default printer's identifier: LPDEST/PRINTER, else the user's lpoptions default,
+// else the scheduler's default; empty when there is none.
 QString ZNWCopyDefaultPrinterName();
+// Resumes a stopped queue (IPP Resume-Printer) and makes it accept jobs again when it did not.
+// kJWNotFoundErr for no such queue, kJWPermissionErr when the scheduler wants an administrator,
+// kJWServerErr when it cannot be reached or refuses, kJWParamErr for a malformed name.
 JWStatus ZNWQueueResume(const QString &queueName);
+
+// The information dictionary of a driverless printer, asked of the printer itself (its device
+// URI must be ipp: or ipps:): an invalid QVariant when there is none, else a QVariantMap with
+//   "ippPresets"          [{"ippPresetsChoice": preset name, "ippPresetsOptions": {IPP attribute:
+//                          value, ...}}] from job-presets-supported
+//   "mediaReady"          [self-describing media names] from media-ready (or media-col-ready)
+//   "finishingTemplates"  [{"finishingTemplateChoice": keyword, "finishingTemplateText": text}]
+//   "localizedStrings"    {key: text} from the printer's strings file (fetched only from the
+//                          device's own host), with each choice also under its bare IPP keyword
+//                          and its PPD keyword
+// A key is absent when the printer has nothing for it. Thread-safe; blocks for at most a few
+// seconds per connection (never call it on the main thread).
+extern const QString kJWPrinterInfoLocalizedStringsKey;   // "localizedStrings"
+extern const QString kJWPrinterInfoIPPPresetsKey;         // "ippPresets"
+extern const QString kJWPrinterInfoMediaReadyKey;         // "mediaReady"
+extern const QString kJWPrinterInfoFinishingTemplatesKey; // "finishingTemplates"
+QVariant RXBPrinterCopyPrinterInfoDictionary(JWPrinter printer);
+
+// Online/offline monitoring on (1) or off (0); see JWPrinterMonitor.h for what it reports.
+void JWMonitorOnlineOfflineState(int enable);

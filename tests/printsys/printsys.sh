@@ -375,7 +375,7 @@ start_system() {
   for sub in etc spool log cache state ipp home client dbus ppd; do
     rm -rf "${SYS:?}/$sub"
   done
-  mkdir -p "$SYS"/{etc/ppd,etc/ssl,spool/tmp,log,cache,state,ipp/spool,home,client,dbus,ppd}
+  mkdir -p "$SYS"/{etc/ppd,etc/ssl,spool/tmp,log,cache,state,ipp/spool,ipp/ssl,home,client,dbus,ppd}
 
   client_env
   printf 'ServerName %s\n' "$sock" >"$SYS/client/client.conf"

@@ -1,0 +1,341 @@
+// Printers: queue state (the state dictionary and its process-wide cache), resuming a stopped
+// queue, and the user's default printer.
+#include "JWPrinterPrivate.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <chrono>
+#include <pwd.h>
+#include <unistd.h>
+
+using namespace jwprinter;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// How long a queue's recorded state answers state reads without asking the scheduler again:
+// short on its own, longer while the monitor runs, since it forgets a queue's state as soon as
+// the scheduler reports a change.
+constexpr auto kStateFreshAlone = std::chrono::milliseconds(1500);
+constexpr auto kStateFreshMonitored = std::chrono::seconds(30);
+constexpr auto kServerDefaultFresh = std::chrono::seconds(3);
+
+struct StateEntry {
+    QVariantMap state;
+    Clock::time_point at;
+};
+
+QMutex g_stateMutex;
+QHash<QString, StateEntry> g_states;
+
+QMutex g_defaultMutex;
+QString g_serverDefault;
+Clock::time_point g_serverDefaultAt;
+bool g_serverDefaultKnown = false;
+
+} // namespace
+
+namespace jwprinter {
+
+QVariantMap stateFromAttributes(const QVariantMap &attrs)
+{
+    QVariantMap state;
+    state.insert(QStringLiteral("printer-state"),
+                 attrs.value(QStringLiteral("printer-state"), int(IPP_PSTATE_IDLE)).toInt());
+    QStringList reasons = toStringList(attrs.value(QStringLiteral("printer-state-reasons")));
+    reasons.removeAll(QStringLiteral("none")); // "none" is IPP's way of saying the list is empty
+    state.insert(QStringLiteral("printer-state-reasons"), reasons);
+    state.insert(QStringLiteral("printer-state-message"),
+                 attrs.value(QStringLiteral("printer-state-message")).toString());
+    state.insert(QStringLiteral("printer-is-accepting-jobs"),
+                 attrs.value(QStringLiteral("printer-is-accepting-jobs"), true).toBool());
+    return state;
+}
+
+void recordQueueState(const QString &name, const QVariantMap &attributes)
+{
+    if (!attributes.contains(QStringLiteral("printer-state")))
+        return;
+    QMutexLocker lock(&g_stateMutex);
+    g_states.insert(name, StateEntry{stateFromAttributes(attributes), Clock::now()});
+}
+
+void forgetQueueState(const QString &name)
+{
+    QMutexLocker lock(&g_stateMutex);
+    g_states.remove(name);
+}
+
+void forgetAllQueueStates()
+{
+    QMutexLocker lock(&g_stateMutex);
+    g_states.clear();
+}
+
+void recordServerDefault(const QString &name)
+{
+    QMutexLocker lock(&g_defaultMutex);
+    g_serverDefault = name;
+    g_serverDefaultAt = Clock::now();
+    g_serverDefaultKnown = true;
+}
+
+} // namespace jwprinter
+
+JWStatus JWPrinterCopyState(JWPrinter printer, QVariantMap *outState)
+{
+    if (!printer || !outState)
+        return kJWParamErr;
+    if (printer->generic) {
+        *outState = stateFromAttributes(printer->attributes);
+        return kJWNoErr;
+    }
+    {
+        QMutexLocker lock(&g_stateMutex);
+        auto it = g_states.constFind(printer->id);
+        const auto limit = monitorRunning() ? kStateFreshMonitored : kStateFreshAlone;
+        if (it != g_states.cend() && Clock::now() - it->at < limit) {
+            *outState = it->state;
+            return kJWNoErr;
+        }
+    }
+    static const char *const names[] = {"printer-name", "printer-state", "printer-state-reasons",
+                                        "printer-state-message", "printer-is-accepting-jobs"};
+    ipp_t *request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                 printerURI(printer->id).constData());
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                  int(sizeof names / sizeof names[0]), nullptr, names);
+    JWStatus status = kJWNoErr;
+    ipp_t *response = schedulerRequest(request, "/", "JWPrinterCopyState", &status);
+    if (!response) {
+        if (status == kJWNotFoundErr)
+            qCDebug(lcJWPrinter, "JWPrinterCopyState: %s is gone", qPrintable(printer->id));
+        return status;
+    }
+    QVariantMap attrs;
+    for (ipp_attribute_t *a = ippFirstAttribute(response); a; a = ippNextAttribute(response))
+        if (ippGetGroupTag(a) == IPP_TAG_PRINTER && ippGetName(a))
+            attrs.insert(QString::fromUtf8(ippGetName(a)), ippAttributeValue(a));
+    ippDelete(response);
+    if (!attrs.contains(QStringLiteral("printer-state")))
+        return kJWNotFoundErr;
+    recordQueueState(printer->id, attrs);
+    *outState = stateFromAttributes(attrs);
+    return kJWNoErr;
+}
+
+// Sends one printer operation (Resume-Printer, Accept-Jobs) for the queue.
+static JWStatus printerOperation(ipp_op_t op, const QString &queue, const char *what)
+{
+    ipp_t *request = ippNewRequest(op);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                 printerURI(queue).constData());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                 cupsUser());
+    JWStatus status = kJWNoErr;
+    ipp_t *response = schedulerRequest(request, "/admin/", what, &status);
+    ippDelete(response);
+    return status;
+}
+
+JWStatus ZNWQueueResume(const QString &queueName)
+{
+    if (!isValidQueueName(queueName)) {
+        qCWarning(lcJWPrinter, "ZNWQueueResume: not a queue name: %s", qPrintable(queueName));
+        return kJWParamErr;
+    }
+    forgetQueueState(queueName);
+    JWStatus status = printerOperation(IPP_OP_RESUME_PRINTER, queueName, "ZNWQueueResume");
+    if (status != kJWNoErr)
+        return status;
+    // A queue stopped with cupsreject as well would still turn jobs away.
+    ipp_t *request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                 printerURI(queueName).constData());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+                 "printer-is-accepting-jobs");
+    ipp_t *response = schedulerRequest(request, "/", "ZNWQueueResume", &status);
+    bool accepting = true;
+    if (response) {
+        if (ipp_attribute_t *a = ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN))
+            accepting = ippGetBoolean(a, 0);
+        ippDelete(response);
+    }
+    if (!accepting)
+        status = printerOperation(IPP_OP_CUPS_ACCEPT_JOBS, queueName, "ZNWQueueResume");
+    forgetQueueState(queueName);
+    return status;
+}
+
+// ---- the default printer ----
+//
+// The user's default is the one `lpoptions -d` records: the "Default" line of the lpoptions
+// file libcups writes for this user ($HOME/.cups/lpoptions), then the client ServerRoot's
+// lpoptions, then the scheduler's own default; LPDEST and
+// PRINTER in the environment come first, as for every libcups client. The files are read here
+// rather than through cupsGetDests2, which on a local scheduler also browses the network for
+// printers for a quarter of a second on every call.
+
+static QString clientServerRoot()
+{
+    const QByteArray env = qgetenv("CUPS_SERVERROOT");
+    return env.isEmpty() ? QStringLiteral("/etc/cups") : QFile::decodeName(env);
+}
+
+static QString homeFolder()
+{
+    QByteArray home = qgetenv("HOME");
+    if (home.isEmpty()) {
+        if (const passwd *pw = getpwuid(getuid()))
+            home = pw->pw_dir;
+    }
+    return QFile::decodeName(home);
+}
+
+// The lpoptions file libcups writes for this user (root included) first, then the
+// ServerRoot one it reads besides.
+static QStringList lpoptionsFiles()
+{
+    const QString system = clientServerRoot() + QStringLiteral("/lpoptions");
+    const QString home = homeFolder();
+    if (home.isEmpty())
+        return {system};
+    return {home + QStringLiteral("/.cups/lpoptions"), system};
+}
+
+struct LpoptionsLine {
+    bool isDefault = false;
+    QByteArray name;
+    QByteArray instance;
+    QByteArray options; // the rest of the line, as cupsParseOptions reads it
+};
+
+// The "Dest" and "Default" lines of an lpoptions file (missing file: none).
+static QList<LpoptionsLine> readLpoptions(const QString &path)
+{
+    QList<LpoptionsLine> lines;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return lines;
+    const QByteArray content = file.read(1 << 20);
+    for (QByteArray line : content.split('\n')) {
+        line = line.trimmed();
+        const int sp = line.indexOf(' ');
+        if (sp <= 0)
+            continue;
+        const QByteArray keyword = line.left(sp).toLower();
+        if (keyword != "dest" && keyword != "default")
+            continue;
+        QByteArray rest = line.mid(sp + 1).trimmed();
+        const int end = rest.indexOf(' ');
+        QByteArray dest = end < 0 ? rest : rest.left(end);
+        LpoptionsLine entry;
+        entry.isDefault = keyword == "default";
+        entry.options = end < 0 ? QByteArray() : rest.mid(end + 1).trimmed();
+        const int slash = dest.indexOf('/');
+        entry.name = slash < 0 ? dest : dest.left(slash);
+        entry.instance = slash < 0 ? QByteArray() : dest.mid(slash + 1);
+        if (!entry.name.isEmpty())
+            lines.append(entry);
+    }
+    return lines;
+}
+
+static QString serverDefault()
+{
+    {
+        QMutexLocker lock(&g_defaultMutex);
+        if (g_serverDefaultKnown && Clock::now() - g_serverDefaultAt < kServerDefaultFresh)
+            return g_serverDefault;
+    }
+    ipp_t *request = ippNewRequest(IPP_OP_CUPS_GET_DEFAULT);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+                 "printer-name");
+    JWStatus status = kJWNoErr;
+    ipp_t *response = schedulerRequest(request, "/", "ZNWCopyDefaultPrinterName", &status);
+    QString name;
+    if (response) {
+        if (ipp_attribute_t *a = ippFindAttribute(response, "printer-name", IPP_TAG_NAME))
+            name = fromUtf8(ippGetString(a, 0, nullptr), "the default printer's name");
+        ippDelete(response);
+    }
+    if (response || status == kJWNotFoundErr)
+        recordServerDefault(name);
+    return name;
+}
+
+QString ZNWCopyDefaultPrinterName()
+{
+    for (const char *var : {"LPDEST", "PRINTER"}) {
+        QString value = QString::fromLocal8Bit(qgetenv(var)).section(u'/', 0, 0);
+        if (!value.isEmpty() && !(qstrcmp(var, "PRINTER") == 0 && value == QLatin1String("lp")))
+            return value;
+    }
+    for (const QString &path : lpoptionsFiles()) {
+        for (const LpoptionsLine &line : readLpoptions(path)) {
+            if (line.isDefault) {
+                const QString name = QString::fromUtf8(line.name);
+                if (isValidQueueName(name))
+                    return name;
+                qCWarning(lcJWPrinter, "ZNWCopyDefaultPrinterName: %s names no usable queue",
+                          qPrintable(path));
+            }
+        }
+    }
+    const QString name = serverDefault();
+    return name.isEmpty() ? QString() : name;
+}
+
+bool JWPrinterIsDefault(JWPrinter printer)
+{
+    if (!printer || printer->generic)
+        return false;
+    return ZNWCopyDefaultPrinterName() == printer->id;
+}
+
+JWStatus JWPrinterSetDefault(JWPrinter printer)
+{
+    if (!printer || printer->generic)
+        return kJWParamErr;
+    http_t *http = scheduler();
+    if (!http)
+        return kJWServerErr;
+    // cupsSetDests2 rewrites the whole file from the list it is given: hand it every line the
+    // file holds now, with their options, and move the default mark.
+    const QString file = lpoptionsFiles().first();
+    const QList<LpoptionsLine> lines = readLpoptions(file);
+    const QByteArray target = printer->id.toUtf8();
+    cups_dest_t *dests = nullptr;
+    int count = 0;
+    auto add = [&](const QByteArray &name, const QByteArray &instance) -> cups_dest_t * {
+        const char *inst = instance.isEmpty() ? nullptr : instance.constData();
+        count = cupsAddDest(name.constData(), inst, count, &dests);
+        return cupsGetDest(name.constData(), inst, count, dests);
+    };
+    for (const LpoptionsLine &line : lines) {
+        cups_dest_t *dest = add(line.name, line.instance);
+        if (!dest)
+            continue;
+        cups_option_t *options = nullptr;
+        const int n = cupsParseOptions(line.options.constData(), 0, &options);
+        for (int i = 0; i < n; ++i)
+            dest->num_options = cupsAddOption(options[i].name, options[i].value, dest->num_options,
+                                              &dest->options);
+        cupsFreeOptions(n, options);
+    }
+    add(target, QByteArray());
+    for (int i = 0; i < count; ++i)
+        dests[i].is_default = !dests[i].instance && target == dests[i].name;
+    const int rc = cupsSetDests2(http, count, dests);
+    cupsFreeDests(count, dests);
+    if (rc != 0) {
+        qCWarning(lcJWPrinter, "JWPrinterSetDefault: cannot write %s: %s", qPrintable(file),
+                  cupsLastErrorString());
+        return kJWIOErr;
+    }
+    return kJWNoErr;
+}
