@@ -1,0 +1,93 @@
+// Names the print info's additions use: notifications, the keys of the panel's entries in the
+// print info's dictionary, and the print-settings keys of the options the panes edit.
+#pragma once
+
+#include <QString>
+
+// Notifications, posted on the default notification centre.
+extern const QString kJWPrintSettingsChangedNotification; // "JWPrintSettingsChangedNotification": every print-settings write of the print info; object the print info
+extern const QString kHXPrintInfoDidChangeNotification; // "HXPrintInfoDidChange": paper, orientation or scale changed; no object
+extern const QString kJWPageFormatInfoChangedNotification; // "JWPageFormatInfoChangedNotification": paper or orientation changed; object the print info
+
+// The panel's entries in the print info's dictionary.
+extern const QString kJWCurrentPrinterKey; // "JWCurrentPrinterKey"
+extern const QString kJWPesetKey; // "JWPesetKey"
+extern const QString kJWPaperSizeKey; // "JWPaperSizeKey"
+extern const QString kJWSavedColorModelKey; // "JWSavedColorModelKey"
+extern const QString kJWPageCountKey; // "JWPageCountKey"
+extern const QString kJWPageRangesKey; // "JWPageRangesKey"
+extern const QString kJWDestinationPaperKey; // "JWDestinationPaperKey"
+extern const QString kJWSuggestedPaperKey; // "JWSuggestedPaperKey"
+extern const QString kJWUsingSuggestedPaper; // "JWUsingSuggestedPaper"
+extern const QString kJWDestinationTypeKey; // "JWDestinationTypeKey"
+extern const QString kJWDestinationFormatKey; // "JWDestinationFormatKey"
+extern const QString kJWDestinationURLKey; // "JWDestinationURLKey"
+extern const QString kJWDismissalActionKey; // "JWDismissalActionKey"
+extern const QString kJWHidesFileExtensionKey; // "JWHidesFileExtensionKey"
+extern const QString kJWDavrelTagNamesKey; // "JWDavrelTagNamesKey"
+extern const QString kJWPageFormatPrinterKey; // "JWPageFormatPrinterKey"
+extern const QString kJWPanelOptionFlagsKey; // "JWPanelOptionFlagsKey"
+extern const QString kJWOrigPrintInfoKey; // "JWOrigPrintInfoKey"
+extern const QString kJWAppliedPresetsListKey; // "JWAppliedPresetsListKey"
+extern const QString kJWPresetsControllerKey; // "JWPresetsControllerKey"
+extern const QString kJWPrintButtonTitleKey; // "JWPrintButtonTitleKey"
+extern const QString kJWPrintButtonEnabledKey; // "JWPrintButtonEnabledKey"
+extern const QString kJWRemotePDEHostKey; // "JWRemotePDEHostKey"
+extern const QString kJWDisclosedPrinterOptionsKey; // "disclosedPrinterOptions"
+
+// Print-settings keys (PPD main keywords, IPP attribute names and the library's own keys) and
+// the PPD options asked for approval where they differ from their key.
+extern const QString kJWFinishingOptionSelectionKey; // "JWFinishingOptionSelection"
+extern const QString kJWColorModelKey; // "ColorModel"
+extern const QString kJWMediaTypeKey; // "MediaType"
+extern const QString kJWInputSlotKey; // "InputSlot"
+extern const QString kJWPrintQualityKey; // "cupsPrintQuality"
+extern const QString kJWDuplexKey; // "Duplex"
+extern const QString kJWDuplexBindingEdgeKey; // "DuplexBindingEdge"
+extern const QString kJWLayoutRowsKey; // "com.zelto.print.PrintSettings.JWLayoutRows"
+extern const QString kJWLayoutColumnsKey; // "com.zelto.print.PrintSettings.JWLayoutColumns"
+extern const QString kJWLayoutDirectionKey; // "com.zelto.print.PrintSettings.JWLayoutDirection"
+extern const QString kJWLayoutNUpKey; // "com.zelto.print.PrintSettings.JWLayoutNUp"
+extern const QString kJWBorderTypeKey; // "com.zelto.print.PrintSettings.JWBorderType"
+extern const QString kJWBorderKey; // "com.zelto.print.PrintSettings.JWBorder"
+extern const QString kJWBookletTypeKey; // "BookletType"
+extern const QString kJWBookletBindingKey; // "BookletBinding"
+extern const QString kJWMirrorKey; // "mirror"
+extern const QString kJWMirrorPrintOption; // "MirrorPrint"
+extern const QString kJWPageSetKey; // "page-set"
+extern const QString kJWOutputOrderKey; // "OutputOrder"
+extern const QString kJWPageToPaperMappingTypeKey; // "com.zelto.print.PageToPaperMappingType"
+extern const QString kJWPageToPaperMappingAllowScalingUpKey; // "com.zelto.print.PageToPaperMappingAllowScalingUp"
+extern const QString kJWPresetOrientationKey; // "com.zelto.print.preset.Orientation"
+extern const QString kJWFaxNumberListKey; // "FaxNumberList"
+extern const QString kJWFaxToKey; // "faxTo"
+extern const QString kJWFaxPhoneKey; // "phone"
+extern const QString kJWFaxPrefixKey; // "faxPrefix"
+extern const QString kJWFaxCoverSheetKey; // "faxCoverSheet"
+extern const QString kJWFaxSubjectKey; // "faxSubject"
+extern const QString kJWFaxCoverSheetMessageKey; // "faxCoverSheetMessage"
+extern const QString kJWFaxToLabelKey; // "faxToLabel"
+extern const QString kJWFaxFromLabelKey; // "faxFromLabel"
+extern const QString kJWFaxDateLabelKey; // "faxDateLabel"
+extern const QString kJWFaxSubjectLabelKey; // "faxSubjectLabel"
+extern const QString kJWFaxSheetsLabelKey; // "faxSheetsLabel"
+extern const QString kJWWatermarkLocationKey; // "com.zelto.print.watermark.location"
+extern const QString kJWWatermarkJustificationKey; // "com.zelto.print.watermark.justification"
+extern const QString kJWWatermarkTextKey; // "com.zelto.print.watermark.text"
+extern const QString kJWFinishingTemplateKey; // "cupsFinishingTemplate"
+extern const QString kJWStapleLocationKey; // "StapleLocation"
+extern const QString kJWPunchMediaKey; // "PunchMedia"
+extern const QString kJWFoldTypeKey; // "FoldType"
+extern const QString kJWLaminateKey; // "Laminate"
+extern const QString kJWCoatKey; // "Coat"
+extern const QString kJWCutMediaKey; // "CutMedia"
+extern const QString kJWBaleKey; // "Bale"
+extern const QString kJWOutputBinKey; // "OutputBin"
+extern const QString kJWPageStackOrderKey; // "JWPageStackOrderKey"
+extern const QString kJWJobPasswordKey; // "job-password"
+extern const QString kJWJobPasswordEncryptionKey; // "job-password-encryption"
+extern const QString kJWJobAccountIDKey; // "job-account-id"
+extern const QString kJWAppliedIPPPresetsListKey; // "JWAppliedIPPPresetsListKey"
+
+// Printing preferences.
+extern const QString kJWSavedDuplexStatePref; // "SavedDuplexState"
