@@ -1,0 +1,237 @@
+// The print info's printer and paper: the current printer and its switch, the generic printer, the
+// page-setup sheet's target printer, the document's paper, the destination and suggested papers of
+// page-to-paper scaling, and the scale-to-fit switch.
+#include "HXPrintInfo_JWAdditions_p.h"
+#include "JWPrintInfoKeys.h"
+#include "JWPrintInfoTypes.h"
+#include "model/HXPrinterWrapper.h"
+#include "model/JWPaperSize.h"
+#include "model/JW_PPDWrapper/JW_PPDWrapper.h"
+#include "platform/hx/HXLog.h"
+#include "platform/hx/HXNotificationCenter.h"
+#include "platform/printing/JWPaper.h"
+#include "platform/printing/JWPrinter.h"
+
+namespace {
+
+const QString kFormattingPrinterClientID = QStringLiteral("com.zelto.jobweaver");
+
+} // namespace
+
+// ---- Current printer ---------------------------------------------------------------------------
+
+std::shared_ptr<HXPrinterWrapper> HXPrintInfo::currentPrinter()
+{
+    if (auto printer = dictionaryObjectOf<HXPrinterWrapper>(kJWCurrentPrinterKey))
+        return printer;
+    auto generic = genericPrinter();
+    if (generic)
+        setDictionaryObject(kJWCurrentPrinterKey, generic);
+    return generic;
+}
+
+std::shared_ptr<HXPrinterWrapper> HXPrintInfo::genericPrinter()
+{
+    JWPrinter printer = nullptr;
+    if (JWCreateGenericPrinter(&printer) != kJWNoErr || !printer)
+        return nullptr;
+    auto wrapper = HXPrinterWrapper::initWithJWPrinter(printer, shared_from_this());
+    JWRelease(printer);
+    return wrapper;
+}
+
+// The printer switch: the session, the toolkit printer, the paper, the page format, the colour
+// model and the PPD marks follow the new printer before "currentPrinter" is announced.
+void HXPrintInfo::setCurrentPrinter(const std::shared_ptr<HXPrinterWrapper> &printer)
+{
+    if (!printer) {
+        qCDebug(lcFendrelModel, "%s: no printer to switch to", HX_METHOD);
+        return;
+    }
+    if (dictionaryObject(kJWCurrentPrinterKey) == std::static_pointer_cast<HXObject>(printer))
+        return;
+    // Approvals below may run a modal alert: keep this print info and the printer alive.
+    const std::shared_ptr<HXPrintInfo> self = shared_from_this();
+    const std::shared_ptr<HXPrinterWrapper> keep = printer;
+
+    JWSessionSetCurrentJWPrinter(JWPrintSession(), printer->jwPrinter());
+    setPrinter(printer->hxPrinter());
+    setDictionaryObject(kJWCurrentPrinterKey, printer);
+
+    setPaperSizeObject(printer->findMatchingJWPaperSize(paperSizeObject()));
+
+    JWPageFormatComputeAdjustedRectsWithPrinter(JWPageFormat(), printer->jwPrinter());
+    JWSessionValidatePageFormat(JWPrintSession(), JWPageFormat(), nullptr);
+    updateFromJWPageFormat();
+
+    // A monochrome printer puts the colour model aside until a colour printer is current again.
+    const bool color = printer->canPrintColor();
+    const QString saved = savedColorModel();
+    if (color && !saved.isNull()) {
+        setColorModel(saved);
+        setSavedColorModel(QString());
+    } else if (!color && saved.isNull()) {
+        setSavedColorModel(colorModel());
+        setColorModel(kJWColorModelGray);
+    }
+
+    if (!printer->isWiskel()) {
+        if (const std::shared_ptr<JW_PPDWrapper> ppd = printer->ppdWrapper())
+            ppd->markPPDFromSettings(self);
+    }
+    updateUsingRemoteObjects();
+    sendDidChangeValueForKey(QStringLiteral("currentPrinter"));
+}
+
+// ---- Page-setup target printer -----------------------------------------------------------------
+
+std::shared_ptr<HXPrinterWrapper> HXPrintInfo::pageFormatPrinter()
+{
+    if (auto printer = dictionaryObjectOf<HXPrinterWrapper>(kJWPageFormatPrinterKey))
+        return printer;
+    std::shared_ptr<HXPrinterWrapper> wrapper;
+    const QString printerID = JWTicketGetRZString(JWPageFormatGetTicket(JWPageFormat()), 0, 0,
+                                                  kJWPageFormatFormattingPrinterKey);
+    if (!printerID.isEmpty()) {
+        if (JWPrinter printer = JWPrinterCreateFromPrinterID(printerID)) {
+            wrapper = HXPrinterWrapper::initWithJWPrinter(printer, shared_from_this());
+            JWRelease(printer);
+        }
+    }
+    if (!wrapper)
+        wrapper = genericPrinter();
+    setDictionaryObject(kJWPageFormatPrinterKey, wrapper);
+    return wrapper;
+}
+
+void HXPrintInfo::setPageFormatPrinter(const std::shared_ptr<HXPrinterWrapper> &printer)
+{
+    if (printer == pageFormatPrinter())
+        return;
+    JWTicketSetRZString(JWPageFormatGetTicket(JWPageFormat()), kFormattingPrinterClientID,
+                        kJWPageFormatFormattingPrinterKey, printer ? printer->printerID() : QString(), false);
+    setDictionaryObject(kJWPageFormatPrinterKey, printer);
+    sendDidChangeValueForKey(QStringLiteral("pageFormatPrinter"));
+}
+
+// ---- The document's paper ----------------------------------------------------------------------
+
+std::shared_ptr<JWPaperSize> HXPrintInfo::paperSizeObject()
+{
+    if (auto paper = dictionaryObjectOf<JWPaperSize>(kJWPaperSizeKey))
+        return paper;
+    JWPaper jwPaper = nullptr;
+    JWGetPageFormatPaper(JWPageFormat(), &jwPaper);
+    const auto printer = currentPrinter();
+    QString name;
+    JWPaperCreateLocalizedName(jwPaper, printer ? printer->jwPrinter() : nullptr, &name);
+    auto paper = JWPaperSize::initWithJWPaper(jwPaper, name, true);
+    setDictionaryObject(kJWPaperSizeKey, paper);
+    return paper;
+}
+
+void HXPrintInfo::setPaperSizeObject(const std::shared_ptr<JWPaperSize> &paper)
+{
+    if (dictionaryObject(kJWPaperSizeKey) == std::static_pointer_cast<HXObject>(paper))
+        return;
+    const std::shared_ptr<HXPrintInfo> self = shared_from_this();
+    const std::shared_ptr<JWPaperSize> keep = paper;
+    const auto printer = currentPrinter();
+    if (printer && !printer->willChangePaper(paper ? paper->paperDict() : QVariantMap(), self))
+        return;
+    setDictionaryObject(kJWPaperSizeKey, paper);
+    setJWPaper(paper ? paper->jwPaper() : nullptr);
+    sendDidChangeValueForKey(QStringLiteral("paperSizeObject"));
+    setDestinationPaperSize(paper);
+    HXNotificationCenter &center = HXNotificationCenter::defaultCenter();
+    center.postNotification(kHXPrintInfoDidChangeNotification, nullptr);
+    center.postNotification(kJWPageFormatInfoChangedNotification, this);
+    sendJWPrintSettingsChangedNotification();
+}
+
+// Puts the paper into the page format and brings the rectangles and the toolkit's values in line.
+void HXPrintInfo::setJWPaper(JWPaper paper)
+{
+    JWTicketRef paperTicket = nullptr;
+    if (paper && JWPaperCreateJWTicketRef(paper, &paperTicket) == kJWNoErr && paperTicket) {
+        if (JWTicketRef formatTicket = JWPageFormatGetTicket(JWPageFormat()))
+            JWTicketSetTicket(formatTicket, paperTicket, 0);
+        JWTicketRelease(paperTicket);
+    }
+    const auto printer = currentPrinter();
+    JWPageFormatComputeAdjustedRectsWithPrinter(JWPageFormat(), printer ? printer->jwPrinter() : nullptr);
+    updateFromJWPageFormat();
+}
+
+// ---- Destination and suggested papers ----------------------------------------------------------
+
+std::shared_ptr<JWPaperSize> HXPrintInfo::destinationPaperSize()
+{
+    if (auto paper = dictionaryObjectOf<JWPaperSize>(kJWDestinationPaperKey))
+        return paper;
+    auto paper = paperSizeObject();
+    setDestinationPaperSize(paper);
+    return paper;
+}
+
+void HXPrintInfo::setDestinationPaperSize(const std::shared_ptr<JWPaperSize> &paper)
+{
+    const auto stored = dictionaryObjectOf<JWPaperSize>(kJWDestinationPaperKey);
+    if (paper && paper->isEqualTo(stored))
+        return;
+    const std::shared_ptr<HXPrintInfo> self = shared_from_this();
+    const bool usingSuggested = usingSuggestedPaper();
+    const bool scaleToFit = scaleToFitPaperSize();
+    bool approved = true;
+    if (paper && !paper->paperDict().isEmpty()) {
+        const auto printer = currentPrinter();
+        approved = !printer || printer->willChangePageToPaperMapping(scaleToFit, paper->paperDict(),
+                                                                     usingSuggested, false, true, self);
+    }
+    // A refusal also undoes a destination paper the validation may have stored meanwhile.
+    setDictionaryObject(kJWDestinationPaperKey, approved ? paper : stored);
+    sendDidChangeValueForKey(QStringLiteral("destinationPaperSize"));
+}
+
+void HXPrintInfo::_setDestinationPaperSize(const std::shared_ptr<JWPaperSize> &paper)
+{
+    if (paper && paper->isEqualTo(dictionaryObjectOf<JWPaperSize>(kJWDestinationPaperKey)))
+        return;
+    setDictionaryObject(kJWDestinationPaperKey, paper);
+    sendDidChangeValueForKey(QStringLiteral("destinationPaperSize"));
+}
+
+std::shared_ptr<JWPaperSize> HXPrintInfo::suggestedPaperSize()
+{
+    if (auto paper = dictionaryObjectOf<JWPaperSize>(kJWSuggestedPaperKey))
+        return paper;
+    auto paper = paperSizeObject();
+    setSuggestedPaperSize(paper);
+    return paper;
+}
+
+void HXPrintInfo::setSuggestedPaperSize(const std::shared_ptr<JWPaperSize> &paper)
+{
+    if (paper && paper->isEqualTo(dictionaryObjectOf<JWPaperSize>(kJWSuggestedPaperKey)))
+        return;
+    setDictionaryObject(kJWSuggestedPaperKey, paper);
+    sendDidChangeValueForKey(QStringLiteral("suggestedPaperSize"));
+}
+
+void HXPrintInfo::setScaleToFitPaperSize(bool scaleToFit)
+{
+    const bool current = scaleToFitPaperSize();
+    if (scaleToFit == current)
+        return;
+    const std::shared_ptr<HXPrintInfo> self = shared_from_this();
+    bool effective = current;
+    if (const auto destination = destinationPaperSize()) {
+        const auto printer = currentPrinter();
+        const bool approved = !printer || printer->willChangePageToPaperMapping(
+                                               scaleToFit, destination->paperDict(), true, false, true, self);
+        effective = approved ? scaleToFit : current;
+    }
+    const int32_t mapping = effective ? kJWPageToPaperMappingScaleToFit : kJWPageToPaperMappingNone;
+    setValueInPrintSettings(QVariant(int(mapping)), kJWPageToPaperMappingTypeKey);
+    sendDidChangeValueForKey(QStringLiteral("scaleToFitPaperSize"));
+}

@@ -1,0 +1,169 @@
+// Printer papers: the menu list grouped into loaded, custom and other papers (loaded from what the
+// driverless printer reports), the match of a paper across printers, and roll papers within the
+// printer's custom-size limits.
+#include "model/HXPrinterWrapper.h"
+#include "model/JWMediaName.h"
+#include "model/JWPaperSize.h"
+#include "platform/hx/HXPrintInfo.h"
+#include "platform/printing/JWPaper.h"
+#include "platform/printing/JWPrinter.h"
+#include "support/PrintSystem.h"
+#include "support/TestApp.h"
+
+#include <gtest/gtest.h>
+
+#include <QSet>
+#include <cmath>
+
+using fendrel::test::PrintSystem;
+
+namespace {
+
+std::shared_ptr<HXPrinterWrapper> wrap(const char *queue, const std::shared_ptr<HXPrintInfo> &info)
+{
+    JWPrinter printer = JWPrinterCreateFromPrinterID(QString::fromLatin1(queue));
+    if (!printer)
+        return nullptr;
+    auto wrapper = HXPrinterWrapper::initWithJWPrinter(printer, info);
+    JWRelease(printer);
+    return wrapper;
+}
+
+QSet<QString> ids(const QList<std::shared_ptr<JWPaperSize>> &papers)
+{
+    QSet<QString> set;
+    for (const auto &p : papers)
+        set.insert(p->paperID());
+    return set;
+}
+
+class PrinterWrapperPapers : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        fendrel::test::ensureApp();
+        ASSERT_TRUE(PrintSystem::use());
+    }
+    std::shared_ptr<HXPrintInfo> info = HXPrintInfo::create();
+};
+
+} // namespace
+
+TEST_F(PrinterWrapperPapers, DriverlessPapersAreGroupedByWhatIsLoaded)
+{
+    const auto w = wrap("fendrel_ipp", info);
+    int told = 0;
+    const auto token = w->observe(QStringLiteral("paperList"), [&] { ++told; });
+    w->updatePaperLists();
+    ASSERT_FALSE(w->paperList().isEmpty());
+    EXPECT_TRUE(w->loadedPapers().isEmpty()); // nothing reported yet
+    ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return !w->readyMedia().isEmpty(); }, 20000));
+    w->updatePaperLists();
+    EXPECT_EQ(told, 2);
+
+    QStringList loaded;
+    for (const auto &p : w->loadedPapers()) {
+        double width = 0, height = 0;
+        JWPaperGetWidth(p->jwPaper(), &width);
+        JWPaperGetHeight(p->jwPaper(), &height);
+        loaded << QStringLiteral("%1x%2").arg(std::lround(width)).arg(std::lround(height));
+    }
+    loaded.removeDuplicates();
+    loaded.sort();
+    EXPECT_EQ(loaded, (QStringList{"288x432", "595x842", "612x792"})); // 4x6 in, A4, Letter
+    // Every paper is in exactly one group.
+    const int total = w->loadedPapers().size() + w->customPapers().size() + w->otherPapers().size();
+    EXPECT_EQ(total, w->paperList().size());
+    EXPECT_EQ(ids(w->loadedPapers()).intersect(ids(w->otherPapers())), QSet<QString>());
+    EXPECT_FALSE(w->otherPapers().isEmpty());
+
+    // PPD queues have no information query: nothing is loaded.
+    const auto mono = wrap("fendrel_mono", info);
+    mono->updatePaperLists();
+    EXPECT_FALSE(mono->paperList().isEmpty());
+    EXPECT_TRUE(mono->loadedPapers().isEmpty());
+    EXPECT_EQ(mono->otherPapers().size() + mono->customPapers().size(), mono->paperList().size());
+}
+
+TEST_F(PrinterWrapperPapers, MatchingAPaperAcrossPrinters)
+{
+    const auto mono = wrap("fendrel_mono", info);
+    const auto color = wrap("fendrel_color", info);
+    mono->updatePaperLists();
+    color->updatePaperLists();
+    bool checkedGroup = false;
+    for (const auto &entry : mono->paperList()) {
+        const auto variants = entry->subPaperSizes();
+        if (variants.isEmpty()) {
+            const auto match = color->findMatchingJWPaperSize(entry);
+            EXPECT_TRUE(match->isEqualTo(entry)) << qPrintable(entry->paperID());
+            EXPECT_TRUE(color->paperList().contains(match) || match->isCurrent());
+            continue;
+        }
+        // A group: named after one of its variants, whose paper it shows; matches go to variants.
+        checkedGroup = true;
+        bool named = false;
+        for (const auto &v : variants)
+            named = named || (v->paperName() == entry->paperName() && v->isEqualTo(entry));
+        EXPECT_TRUE(named);
+        for (const auto &v : variants)
+            EXPECT_EQ(mono->findMatchingJWPaperSize(v), v);
+    }
+    EXPECT_TRUE(checkedGroup || mono->paperList().size() > 1);
+
+    // A paper the printer does not list comes back as a new current paper of the same sheet.
+    JWRef<JWOpaquePaper> odd;
+    ASSERT_EQ(JWPaperCreate(nullptr, QStringLiteral("Odd"), QStringLiteral("Odd"), QString(), 300, 400, {},
+                            odd.outPtr()), kJWNoErr);
+    const auto oddPaper = JWPaperSize::initWithJWPaper(odd.get(), QStringLiteral("Odd"), false);
+    const auto match = mono->findMatchingJWPaperSize(oddPaper);
+    EXPECT_NE(match, oddPaper);
+    EXPECT_TRUE(match->isEqualTo(oddPaper));
+    EXPECT_TRUE(match->isCurrent());
+    EXPECT_EQ(match->paperName(), QStringLiteral("Odd"));
+}
+
+TEST_F(PrinterWrapperPapers, RollPapersFitThePrintersLimits)
+{
+    const auto custom = wrap("fendrel_custom", info); // custom heights 72 to 1008 points
+    const JWCustomPaperSheetSize limits = custom->customPaperSizeHardwareSheetSize();
+    ASSERT_EQ(limits.maxHeight, 1008.0f);
+    ASSERT_EQ(limits.minHeight, 72.0f);
+    EXPECT_TRUE(custom->hasCustomPaperSizes());
+    struct Row {
+        const char *roll;
+        QStringList names;
+    };
+    const Row rows[] = {
+        {"roll_max_4x100in", {"roll_max_4x2.25in", "roll_max_4x2.40in", "roll_max_4x2.67in", "roll_max_4x3.00in",
+                              "roll_max_4x4.00in", "roll_max_4x5.33in", "roll_max_4x6.00in", "roll_max_4x6.67in",
+                              "roll_max_4x7.11in"}},
+        // 8.5 in wide: 3:5 (1020 pt) and 9:16 (1088 pt) are taller than the printer takes.
+        {"roll_max_8.5x100in", {"roll_max_8.5x4.78in", "roll_max_8.5x5.10in", "roll_max_8.5x5.67in",
+                                "roll_max_8.5x6.38in", "roll_max_8.5x8.50in", "roll_max_8.5x11.33in",
+                                "roll_max_8.5x12.75in"}},
+        // 1 in wide: the four wide ratios fall below the smallest height; 1:1 meets it exactly.
+        {"roll_max_1x100in", {"roll_max_1x1.00in", "roll_max_1x1.33in", "roll_max_1x1.50in", "roll_max_1x1.67in",
+                              "roll_max_1x1.78in"}},
+        {"roll", {}}, // a name that does not parse gives nothing
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.roll);
+        const auto roll = JWMediaName::jwMediaNameWithString(QString::fromLatin1(r.roll));
+        const auto papers = custom->rollPapersForMedia(roll);
+        QStringList names;
+        for (const auto &p : papers) {
+            names << p->paperID();
+            double height = 0;
+            JWPaperGetHeight(p->jwPaper(), &height);
+            EXPECT_GE(height, limits.minHeight);
+            EXPECT_LE(height, limits.maxHeight);
+            EXPECT_FALSE(p->isCurrent());
+            EXPECT_FALSE(p->paperName().isEmpty());
+        }
+        EXPECT_EQ(names, r.names);
+    }
+    // A printer that takes no custom sizes cuts no rolls.
+    const auto mono = wrap("fendrel_mono", info);
+    EXPECT_TRUE(mono->rollPapersForMedia(JWMediaName::jwMediaNameWithString(QStringLiteral("roll_max_4x100in"))).isEmpty());
+}
