@@ -1,0 +1,231 @@
+#include "JWPrintPreviewCollectionView.h"
+
+#include "JWPrintPreviewCell.h"
+
+#include <QResizeEvent>
+#include <QScrollBar>
+
+#include <algorithm>
+
+JWPrintPreviewCollectionView::JWPrintPreviewCollectionView(QWidget *parent) : QAbstractScrollArea(parent)
+{
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setFrameShape(QFrame::NoFrame);
+    verticalScrollBar()->setSingleStep(20);
+}
+
+JWPrintPreviewCollectionView::~JWPrintPreviewCollectionView()
+{
+    m_visible.clear();
+    m_pool.clear();
+    m_cells.clear();
+}
+
+void JWPrintPreviewCollectionView::setDataSource(JWPrintPreviewCollectionDataSource *dataSource)
+{
+    m_dataSource = dataSource;
+}
+
+void JWPrintPreviewCollectionView::setBackgroundColor(const QColor &color)
+{
+    QPalette pal = viewport()->palette();
+    pal.setColor(QPalette::Window, color);
+    viewport()->setPalette(pal);
+    viewport()->setAutoFillBackground(color.alpha() > 0);
+}
+
+void JWPrintPreviewCollectionView::reloadData()
+{
+    for (auto it = m_visible.begin(); it != m_visible.end();) {
+        const int64_t item = it->first;
+        ++it;
+        recycle(item);
+    }
+    m_prefetched.clear();
+    m_needsRebuild.clear();
+    m_count = m_dataSource ? std::max<int64_t>(0, m_dataSource->collectionViewNumberOfItemsInSection(this, 0)) : 0;
+    QSizeF size = (m_dataSource && m_count > 0) ? m_dataSource->collectionViewSizeForItemAtIndexPath(this, 0) : QSizeF();
+    m_itemSize = QSize(int(std::ceil(std::max(0.0, size.width()))), int(std::ceil(std::max(0.0, size.height()))));
+    updateScrollBars();
+    layoutItems();
+}
+
+void JWPrintPreviewCollectionView::reloadItemsAtIndexPaths(const QList<int64_t> &items)
+{
+    for (int64_t item : items) {
+        if (!m_visible.count(item))
+            continue;
+        if (m_inLayout) {
+            m_needsRebuild.insert(item);
+            continue;
+        }
+        recycle(item);
+        if (m_dataSource)
+            if (JWPrintPreviewCell *cell = m_dataSource->collectionViewItemForRepresentedObjectAtIndexPath(this, item))
+                placeCell(cell, item);
+    }
+}
+
+JWPrintPreviewCell *JWPrintPreviewCollectionView::makeItemWithIdentifier(const QString &)
+{
+    if (!m_pool.empty()) {
+        JWPrintPreviewCell *cell = m_pool.back();
+        m_pool.pop_back();
+        return cell;
+    }
+    auto cell = std::make_unique<JWPrintPreviewCell>();
+    cell->view()->setParent(viewport());
+    cell->view()->hide();
+    m_cells.push_back(std::move(cell));
+    return m_cells.back().get();
+}
+
+JWPrintPreviewCell *JWPrintPreviewCollectionView::itemAtIndex(int64_t item) const
+{
+    const auto it = m_visible.find(item);
+    return it == m_visible.end() ? nullptr : it->second;
+}
+
+QList<JWPrintPreviewCell *> JWPrintPreviewCollectionView::visibleItems() const
+{
+    QList<JWPrintPreviewCell *> cells;
+    for (const auto &[item, cell] : m_visible)
+        cells << cell;
+    return cells;
+}
+
+QList<int64_t> JWPrintPreviewCollectionView::indexPathsForVisibleItems() const
+{
+    QList<int64_t> items;
+    for (const auto &[item, cell] : m_visible)
+        items << item;
+    return items;
+}
+
+bool JWPrintPreviewCollectionView::ownsItem(const void *cell) const
+{
+    return std::any_of(m_cells.begin(), m_cells.end(), [cell](const auto &c) { return c.get() == cell; });
+}
+
+QRect JWPrintPreviewCollectionView::frameForItem(int64_t item) const
+{
+    const int x = std::max(0, (viewport()->width() - m_itemSize.width()) / 2);
+    const int64_t y = m_inset + item * (m_itemSize.height() + m_spacing) - verticalScrollBar()->value();
+    return QRect(x, int(y), m_itemSize.width(), m_itemSize.height());
+}
+
+void JWPrintPreviewCollectionView::scrollToItem(int64_t item, ScrollPosition position)
+{
+    if (item < 0 || item >= m_count)
+        return;
+    const int64_t top = m_inset + item * (m_itemSize.height() + m_spacing);
+    const int64_t value = position == ScrollPosition::Top ? top - m_inset
+                                                          : top + m_itemSize.height() + m_inset - viewport()->height();
+    verticalScrollBar()->setValue(int(std::clamp<int64_t>(value, 0, verticalScrollBar()->maximum())));
+    layoutItems();
+}
+
+void JWPrintPreviewCollectionView::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollBars();
+    layoutItems();
+}
+
+void JWPrintPreviewCollectionView::scrollContentsBy(int, int)
+{
+    layoutItems();
+}
+
+void JWPrintPreviewCollectionView::showEvent(QShowEvent *event)
+{
+    QAbstractScrollArea::showEvent(event);
+    layoutItems();
+}
+
+void JWPrintPreviewCollectionView::updateScrollBars()
+{
+    const int64_t content = m_count > 0 ? 2 * m_inset + m_count * m_itemSize.height() + (m_count - 1) * m_spacing : 0;
+    const int64_t range = std::max<int64_t>(0, content - viewport()->height());
+    verticalScrollBar()->setRange(0, int(std::min<int64_t>(range, std::numeric_limits<int>::max())));
+    verticalScrollBar()->setPageStep(viewport()->height());
+}
+
+std::pair<int64_t, int64_t> JWPrintPreviewCollectionView::visibleRange() const
+{
+    const int64_t stride = m_itemSize.height() + m_spacing;
+    if (m_count == 0 || stride <= 0 || m_itemSize.isEmpty())
+        return {0, -1};
+    const int64_t top = verticalScrollBar()->value();
+    const int64_t bottom = top + viewport()->height();
+    const int64_t first = std::max<int64_t>(0, (top - m_inset - m_itemSize.height()) / stride);
+    int64_t last = std::min<int64_t>(m_count - 1, std::max<int64_t>(0, (bottom - m_inset) / stride));
+    int64_t f = first;
+    while (f <= last && m_inset + f * stride + m_itemSize.height() <= top)
+        ++f;
+    return {f, last};
+}
+
+void JWPrintPreviewCollectionView::recycle(int64_t item)
+{
+    const auto it = m_visible.find(item);
+    if (it == m_visible.end())
+        return;
+    it->second->view()->hide();
+    m_pool.push_back(it->second);
+    m_visible.erase(it);
+}
+
+void JWPrintPreviewCollectionView::placeCell(JWPrintPreviewCell *cell, int64_t item)
+{
+    m_visible[item] = cell;
+    QWidget *v = cell->view();
+    v->setParent(viewport());
+    v->setGeometry(frameForItem(item));
+    cell->viewDidLayout();
+    v->show();
+}
+
+// Prefetches the items about to be shown, then makes sure each item in view has its cell.
+void JWPrintPreviewCollectionView::layoutItems()
+{
+    if (m_inLayout || !m_dataSource)
+        return;
+    m_inLayout = true;
+    const auto [first, last] = visibleRange();
+    const bool any = first <= last;
+    const int64_t from = any ? std::max<int64_t>(0, first - m_prefetchMargin) : 0;
+    const int64_t to = any ? std::min<int64_t>(m_count - 1, last + m_prefetchMargin) : -1;
+
+    for (auto it = m_prefetched.begin(); it != m_prefetched.end();)
+        it = (*it < from || *it > to) ? m_prefetched.erase(it) : std::next(it);
+    QList<int64_t> toPrefetch;
+    // The visible items first, then those just ahead and behind.
+    for (int64_t i = first; any && i <= last; ++i)
+        if (m_prefetched.insert(i).second)
+            toPrefetch << i;
+    for (int64_t i = from; i <= to; ++i)
+        if (m_prefetched.insert(i).second)
+            toPrefetch << i;
+    if (!toPrefetch.isEmpty())
+        m_dataSource->collectionViewPrefetchItemsAtIndexPaths(this, toPrefetch);
+
+    for (auto it = m_visible.begin(); it != m_visible.end();) {
+        const int64_t item = it->first;
+        ++it;
+        if (!any || item < first || item > last)
+            recycle(item);
+    }
+    for (int64_t i = first; any && i <= last; ++i) {
+        if (m_visible.count(i) && !m_needsRebuild.count(i)) {
+            m_visible[i]->view()->setGeometry(frameForItem(i));
+            continue;
+        }
+        recycle(i);
+        if (JWPrintPreviewCell *cell = m_dataSource->collectionViewItemForRepresentedObjectAtIndexPath(this, i))
+            placeCell(cell, i);
+    }
+    m_needsRebuild.clear();
+    m_inLayout = false;
+}

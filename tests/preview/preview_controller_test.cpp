@@ -1,0 +1,296 @@
+// The preview controller under the offscreen platform: page-range editing from the thumbnails
+// (badge clicks and the context menu), the layout pop-up, reloads, and drawing driven by the
+// visible range.
+#include "panel/JWPrintPreviewCell.h"
+#include "panel/JWPrintPreviewController.h"
+#include "panel/JWPrintPreviewPageFetcher.h"
+#include "platform/hx/HXAttributedString.h"
+#include "platform/hx/HXNotificationCenter.h"
+#include "preview_test_support.h"
+#include "support/TestApp.h"
+
+#include <QComboBox>
+#include <QMenu>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using namespace preview_test;
+
+namespace {
+
+// Makes the application before any widget member exists.
+struct AppFirst {
+    AppFirst() { fendrel::test::ensureApp(); }
+};
+
+struct Column : AppFirst {
+    Document doc;
+    std::shared_ptr<HXPrintInfo> info;
+    QWidget window;
+    JWPrintPreviewController *controller = new JWPrintPreviewController(&window);
+
+    explicit Column(int64_t pages)
+    {
+        fendrel::test::ensureApp();
+        doc.pageCount = pages;
+        info = makePrintInfo(pages);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(controller->view());
+        window.resize(240, 560);
+        window.show();
+        fendrel::test::processEventsFor(10);
+        controller->setThumbnailCallbacks(doc.callbacks());
+        controller->setPrintInfo(info);
+        controller->reloadThumbnails();
+    }
+    JWPrintPreviewCollectionView *collection() const { return controller->thumbnailCollectionView(); }
+    JWPrintPreviewCell *cell(int64_t item) const { return collection()->itemAtIndex(item); }
+    QStringList menuTitles(QMenu *menu) const
+    {
+        QStringList titles;
+        for (QAction *a : menu->actions())
+            titles << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        return titles;
+    }
+    void triggerMenuItem(QMenu *menu, const QString &title) const
+    {
+        for (QAction *a : menu->actions())
+            if (a->text() == title) {
+                a->trigger();
+                return;
+            }
+        ADD_FAILURE() << "no menu item " << title.toStdString();
+    }
+};
+
+using Ranges = QList<HXRange>;
+
+} // namespace
+
+TEST(PreviewController, RangeOperationsKeepRangesSortedAndDisjoint)
+{
+    enum Op { Add, Remove, Start, End, All };
+    struct Case {
+        const char *what;
+        Ranges before;
+        Op op;
+        int64_t page;
+        Ranges after;
+    };
+    const Case cases[] = {
+        {"add joins two ranges", {{0, 4}, {5, 3}}, Add, 4, {{0, 8}}},
+        {"add before", {{5, 2}}, Add, 2, {{2, 1}, {5, 2}}},
+        {"add after", {{5, 2}}, Add, 9, {{5, 2}, {9, 1}}},
+        {"add extends at the front", {{5, 2}}, Add, 4, {{4, 3}}},
+        {"add to nothing", {}, Add, 3, {{3, 1}}},
+        {"remove splits", {{0, 10}}, Remove, 3, {{0, 3}, {4, 6}}},
+        {"remove the first", {{0, 10}}, Remove, 0, {{1, 9}}},
+        {"remove the last", {{0, 10}}, Remove, 9, {{0, 9}}},
+        {"remove the only page", {{4, 1}}, Remove, 4, {}},
+        {"remove outside", {{0, 3}}, Remove, 5, {{0, 3}}},
+        {"start with no ranges", {}, Start, 2, {{2, 8}}},
+        {"stop with no ranges", {}, End, 2, {{0, 3}}},
+        {"start inside the range", {{1, 6}}, Start, 3, {{3, 4}}},
+        {"stop inside the range", {{1, 6}}, End, 3, {{1, 3}}},
+        {"start with two ranges", {{0, 2}, {5, 2}}, Start, 3, {{0, 2}, {5, 2}}},
+        {"all pages", {{0, 2}, {5, 2}}, All, 0, {{0, 10}}},
+    };
+    for (const Case &c : cases) {
+        Column col(10);
+        col.info->setPageRanges(c.before);
+        QObject sender;
+        sender.setProperty("tag", qlonglong(c.page));
+        switch (c.op) {
+        case Add: col.controller->addPage(&sender); break;
+        case Remove: col.controller->removePage(&sender); break;
+        case Start: col.controller->setStartPage(&sender); break;
+        case End: col.controller->setEndPage(&sender); break;
+        case All: col.controller->addAllPages(&sender); break;
+        }
+        EXPECT_EQ(col.info->pageRanges(), c.after) << c.what;
+    }
+
+    struct Offer {
+        Ranges ranges;
+        int64_t page;
+        bool start, stop, addAll;
+    };
+    const Offer offers[] = {
+        {{{0, 10}}, 3, true, true, false},
+        {{{0, 10}}, 0, false, true, false},
+        {{{0, 10}}, 9, true, false, false}, // the document's last page is never offered to stop after
+        {{{2, 4}}, 1, true, false, true},
+        {{{2, 4}}, 5, true, false, true},   // the range's own last page
+        {{{0, 2}, {5, 2}}, 5, false, false, true},
+        {{}, 4, true, true, true},
+    };
+    for (const Offer &o : offers) {
+        Column col(10);
+        col.info->setPageRanges(o.ranges);
+        EXPECT_EQ(col.controller->canSetStartPageForPageIndex(o.page), o.start) << o.page;
+        EXPECT_EQ(col.controller->canSetEndPageForPageIndex(o.page), o.stop) << o.page;
+        EXPECT_EQ(col.controller->canAddAllPages(), o.addAll) << o.page;
+    }
+}
+
+TEST(PreviewController, ClickingABadgeSkipsOrAddsThatPage)
+{
+    Column col(10);
+    JWPrintPreviewCell *second = col.cell(1);
+    ASSERT_NE(second, nullptr) << "the second page is in view";
+    EXPECT_EQ(second->pageBadgeText(), QStringLiteral("Page 2 of 10"));
+    EXPECT_TRUE(second->checkmarkVisible());
+    EXPECT_FALSE(second->thumbnailImage().isNull()) << "composed before it was shown";
+    EXPECT_EQ(pageAt(second->thumbnailImage(), 0.5, 0.5), 2);
+
+    QTest::mouseClick(second->view(), Qt::LeftButton, {}, second->pageBadgeFrame().center().toPoint());
+    EXPECT_EQ(col.info->pageRanges(), (Ranges{{0, 1}, {2, 8}}));
+    ASSERT_NE(col.cell(1), nullptr);
+    EXPECT_EQ(col.cell(1)->dimmingAlpha(), 0.5);
+    EXPECT_EQ(col.cell(1)->checkmarkSymbolName(), QStringLiteral("circle"));
+    EXPECT_EQ(col.cell(0)->dimmingAlpha(), 0.0);
+    EXPECT_FALSE(col.controller->thumbnailLayoutView()->isHidden()) << "a partial range shows the layout box";
+
+    JWPrintPreviewCell *again = col.cell(1);
+    QTest::mouseClick(again->view(), Qt::LeftButton, {}, again->pageBadgeFrame().center().toPoint());
+    EXPECT_EQ(col.info->pageRanges(), (Ranges{{0, 10}}));
+    EXPECT_EQ(col.cell(1)->dimmingAlpha(), 0.0);
+    EXPECT_TRUE(col.controller->thumbnailLayoutView()->isHidden()) << "the whole document hides it again";
+
+    // A cell's notification that names another window is not this controller's.
+    Column other(10);
+    HXNotificationCenter::defaultCenter().postNotification(
+        JWPrintPreviewCell::kJWPrintPageRangeChangeActionNotification, col.cell(2),
+        {{JWPrintPreviewCell::kJWPreviewCellInRangeKey, false},
+         {JWPrintPreviewCell::kJWPrintPanelKey, QVariant::fromValue<QObject *>(&other.window)}});
+    EXPECT_EQ(col.info->pageRanges(), (Ranges{{0, 10}}));
+    EXPECT_EQ(other.info->pageRanges(), (Ranges{{0, 10}}));
+}
+
+TEST(PreviewController, ContextMenuOffersWhatThePageAllows)
+{
+    Column col(10);
+    JWPrintPreviewCell *second = col.cell(1);
+    ASSERT_NE(second, nullptr);
+    QTest::mouseClick(second->view(), Qt::RightButton, {}, QPoint(20, 20));
+    QMenu *menu = col.controller->contextMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(col.menuTitles(menu), (QStringList{"Start at Page 2", "Stop after Page 2", "Skip Page 2", "-",
+                                                 "Go to First Page", "Go to Last Page"}));
+    col.triggerMenuItem(menu, "Skip Page 2");
+    EXPECT_EQ(col.info->pageRanges(), (Ranges{{0, 1}, {2, 8}}));
+
+    menu = col.controller->printPageContextMenu(1);
+    EXPECT_EQ(col.menuTitles(menu), (QStringList{"Add Page 2", "Print All Pages", "-", "Go to First Page",
+                                                 "Go to Last Page"}))
+        << "no start or stop with two ranges";
+    col.triggerMenuItem(menu, "Add Page 2");
+    EXPECT_EQ(col.info->pageRanges(), (Ranges{{0, 10}}));
+
+    menu = col.controller->printPageContextMenu(9);
+    EXPECT_EQ(col.menuTitles(menu), (QStringList{"Start at Page 10", "Skip Page 10", "-", "Go to First Page",
+                                                 "Go to Last Page"}));
+    col.triggerMenuItem(menu, "Start at Page 10");
+    EXPECT_EQ(col.info->pageRanges(), (Ranges{{9, 1}}));
+
+    // Go to the last page, then back to the first.
+    col.triggerMenuItem(col.controller->printPageContextMenu(0), "Go to Last Page");
+    EXPECT_NE(col.cell(9), nullptr);
+    EXPECT_EQ(col.cell(0), nullptr);
+    col.triggerMenuItem(col.controller->printPageContextMenu(9), "Go to First Page");
+    EXPECT_NE(col.cell(0), nullptr);
+
+    // The sheets view offers only the two jumps.
+    col.info->setNUpRowsColumns({1, 2});
+    ASSERT_TRUE(col.controller->usingSheetsView());
+    EXPECT_EQ(col.menuTitles(col.controller->printPageContextMenu(0)),
+              (QStringList{"Go to First Page", "Go to Last Page"}));
+}
+
+TEST(PreviewController, LayoutPopUpFollowsNUpSelectionAndThePages)
+{
+    Column col(10);
+    QComboBox *popup = col.controller->layoutPopupButton();
+    EXPECT_FALSE(col.controller->usingSheetsView());
+    EXPECT_TRUE(col.controller->thumbnailLayoutView()->isHidden()) << "all pages, no n-up: nothing to choose";
+
+    col.info->setNUpRowsColumns({2, 2});
+    EXPECT_TRUE(col.controller->usingSheetsView());
+    EXPECT_EQ(popup->currentIndex(), 1);
+    EXPECT_FALSE(col.controller->thumbnailLayoutView()->isHidden());
+    ASSERT_EQ(col.collection()->numberOfItems(), 3);
+    ASSERT_NE(col.cell(0), nullptr);
+    EXPECT_EQ(col.cell(0)->pageBadgeText(), QStringLiteral("Sheet 1 of 3"));
+    EXPECT_FALSE(col.cell(0)->hasCheckmark()) << "sheets show no range membership";
+
+    // Back to pages through the pop-up.
+    popup->setCurrentIndex(0);
+    col.controller->layoutControlSelected(popup);
+    EXPECT_FALSE(col.controller->usingSheetsView());
+    EXPECT_EQ(col.collection()->numberOfItems(), 10);
+    EXPECT_EQ(pageAt(col.cell(1)->thumbnailImage(), 0.5, 0.5), 2);
+
+    // Selection only: the sheets view, the pop-up disabled.
+    col.info->setSelectionOnly(true);
+    col.info->didChangeValueForKey(QStringLiteral("selectionOnly"));
+    EXPECT_TRUE(col.controller->usingSheetsView());
+    EXPECT_EQ(popup->currentIndex(), 1);
+    EXPECT_FALSE(popup->isEnabled());
+}
+
+TEST(PreviewController, RedrawsOnlyWhenThePictureChanges)
+{
+    Column col(3);
+    ASSERT_FALSE(col.doc.drawn.isEmpty());
+    col.doc.drawn.clear();
+    col.info->setWatermarkLocation(1);
+    EXPECT_TRUE(col.doc.drawn.isEmpty()) << "a watermark location without a text changes nothing";
+
+    col.info->setWatermarkText(HXAttributedString(QStringLiteral("DRAFT")));
+    EXPECT_FALSE(col.doc.drawn.isEmpty());
+    col.doc.drawn.clear();
+    col.info->setWatermarkLocation(2);
+    EXPECT_FALSE(col.doc.drawn.isEmpty());
+
+    // The reload notification about this print info redraws; about another one it does not.
+    col.doc.drawn.clear();
+    auto otherInfo = makePrintInfo(3);
+    HXNotificationCenter::defaultCenter().postNotification(JWPrintPreviewController::kJWPreviewReloadThumbnailNotification,
+                                                          otherInfo.get());
+    EXPECT_TRUE(col.doc.drawn.isEmpty());
+    HXNotificationCenter::defaultCenter().postNotification(JWPrintPreviewController::kJWPreviewReloadThumbnailNotification,
+                                                          col.info.get());
+    EXPECT_FALSE(col.doc.drawn.isEmpty());
+}
+
+TEST(PreviewController, OnePageDocumentShowsNoRangeMembership)
+{
+    Column col(1);
+    ASSERT_EQ(col.collection()->numberOfItems(), 1);
+    JWPrintPreviewCell *only = col.cell(0);
+    ASSERT_NE(only, nullptr);
+    EXPECT_EQ(only->pageBadgeText(), QStringLiteral("Page 1 of 1"));
+    EXPECT_FALSE(only->hasCheckmark());
+    EXPECT_EQ(only->dimmingAlpha(), 0.0);
+}
+
+TEST(PreviewController, OnlyPagesAboutToBeShownAreDrawn)
+{
+    Column col(200);
+    ASSERT_EQ(col.collection()->numberOfItems(), 200);
+    const QList<int64_t> visible = col.collection()->indexPathsForVisibleItems();
+    ASSERT_FALSE(visible.isEmpty());
+    EXPECT_LE(col.doc.drawn.size(), visible.size() + col.collection()->prefetchMargin());
+    EXPECT_TRUE(col.doc.drawn.contains(visible.first()));
+    EXPECT_FALSE(col.doc.drawn.contains(199));
+
+    col.controller->jumpToLastPage();
+    EXPECT_TRUE(col.doc.drawn.contains(199));
+    ASSERT_NE(col.cell(199), nullptr);
+    EXPECT_EQ(pageAt(col.cell(199)->thumbnailImage(), 0.5, 0.5), 199 % 12 + 1);
+    EXPECT_EQ(col.cell(199)->pageBadgeText(), QStringLiteral("Page 200 of 200"));
+    EXPECT_FALSE(col.cell(199)->thumbnailImage().isNull());
+    EXPECT_LE(col.controller->pageFetcher()->cachedSheetImageCount(), col.controller->pageFetcher()->sheetImageCacheLimit());
+}
