@@ -1,0 +1,388 @@
+// The preset lists of one print info and the list and last-used preferences.
+#include "JWPresetsController.h"
+
+#include "HXPrinterWrapper.h"
+#include "helpers/JWHelpers.h"
+
+#include "platform/hx/HXLog.h"
+#include "platform/hx/HXPrintInfo.h"
+#include "platform/printing/JWPreferences.h"
+#include "platform/printing/JWPreset.h"
+#include "platform/printing/JWPrinter.h"
+#include "platform/printing/JWPrinterPresets.h"
+#include "platform/printing/JWSession.h"
+
+#include <algorithm>
+
+const QString kJWCustomPresetsInfoPref = QStringLiteral("com.zelto.print.customPresetsInfo");
+const QString kJWCustomPresetNamesPref = QStringLiteral("com.zelto.print.customPresetNames");
+const QString kJWLastUsedSettingsPref = QStringLiteral("com.zelto.print.v2.lastUsedSettingsPref");
+const QString kJWLastPresetUsedPref = QStringLiteral("com.zelto.print.lastPresetUsedPref");
+const QString kJWLastPresetUsedTypePref = QStringLiteral("com.zelto.print.lastPresetUsedPrefType");
+const QString kJWPresetsInfoNameKey = QStringLiteral("PresetName");
+const QString kJWPresetsInfoBehaviorKey = QStringLiteral("PresetBehavior");
+
+namespace {
+
+const QString kCurrentPrinterKey = QStringLiteral("currentPrinter");
+const QString kIPPPresetsKey = QStringLiteral("ippPresets");
+
+void sortByName(JWPresetList &list)
+{
+    std::stable_sort(list.begin(), list.end(), [](const auto &a, const auto &b) {
+        return a->presetName().compare(b->presetName(), Qt::CaseInsensitive) < 0;
+    });
+}
+
+JWPresetList withBehavior(const JWPresetList &list, int64_t behavior)
+{
+    JWPresetList result;
+    for (const auto &preset : list)
+        if (preset && preset->presetBehavior() == behavior)
+            result.append(preset);
+    return result;
+}
+
+} // namespace
+
+JWPresetsController::JWPresetsController(std::shared_ptr<HXPrintInfo> printInfo)
+    : m_printInfo(std::move(printInfo))
+{
+    if (!m_printInfo)
+        return;
+    m_observedPrinter = m_printInfo->currentPrinter();
+    m_printInfoToken = m_printInfo->observe(kCurrentPrinterKey, [this] { observeValueForKeyPath(kCurrentPrinterKey); });
+    observePrinter();
+    loadPrinterPresets();
+    loadCustomGlobalPresets();
+}
+
+JWPresetsController::~JWPresetsController() = default;
+
+void JWPresetsController::observePrinter()
+{
+    m_printerToken.cancel();
+    if (m_observedPrinter)
+        m_printerToken = m_observedPrinter->observe(kIPPPresetsKey, [this] { observeValueForKeyPath(kIPPPresetsKey); });
+}
+
+void JWPresetsController::observeValueForKeyPath(const QString &keyPath)
+{
+    if (keyPath == kCurrentPrinterKey) {
+        m_printerToken.cancel();
+        setObservedPrinter(m_printInfo ? m_printInfo->currentPrinter() : nullptr);
+        observePrinter();
+        setIppPresets(std::nullopt);
+        setPrinterPresets(std::nullopt);
+        setCustomPrinterPresets(std::nullopt);
+        loadPrinterPresets();
+    } else if (keyPath == kIPPPresetsKey) {
+        loadPrinterPresets();
+    }
+}
+
+JWPrinter JWPresetsController::currentJWPrinter()
+{
+    const auto printer = m_printInfo ? m_printInfo->currentPrinter() : nullptr;
+    return printer ? printer->jwPrinter() : nullptr;
+}
+
+// ---- The two built-in presets
+
+std::shared_ptr<JWPresetObject> JWPresetsController::defaultSettingsPreset()
+{
+    if (!m_defaultSettingsPreset && m_printInfo)
+        m_defaultSettingsPreset = JWPresetObject::initWithPrintInfo(
+            m_printInfo, jwGetLocalizedString(QStringLiteral("Default Settings")), kJWPresetTypeDefaultSettings,
+            kJWPresetBehaviorReplace, true);
+    return m_defaultSettingsPreset;
+}
+
+void JWPresetsController::setDefaultSettingsPreset(std::shared_ptr<JWPresetObject> preset)
+{
+    m_defaultSettingsPreset = std::move(preset);
+    didChangeValueForKey(QStringLiteral("defaultSettingsPreset"));
+}
+
+std::shared_ptr<JWPresetObject> JWPresetsController::lastUsedSettingsPreset()
+{
+    if (m_lastUsedSettingsPreset || !m_printInfo)
+        return m_lastUsedSettingsPreset;
+    const QString name = jwGetLocalizedString(QStringLiteral("Last Used Settings"));
+    const auto printer = m_printInfo->currentPrinter();
+    QVariant stored;
+    if (JWPrinter jw = currentJWPrinter())
+        stored = RXBCopyDictionaryPresetPrintingPref(true, kJWLastUsedSettingsPref, jw);
+    if (stored.metaType().id() != QMetaType::QVariantMap)
+        stored = RXBCopyDictionaryPresetPrintingPref(false, kJWLastUsedSettingsPref, nullptr);
+    if (stored.metaType().id() == QMetaType::QVariantMap) {
+        // Settings stored by older versions may still hold what presets never keep.
+        QVariantMap settings = stored.toMap();
+        JWPresetObject::processPrintSettingsDict(settings, printer);
+        m_lastUsedSettingsPreset = JWPresetObject::initWithDictionary(
+            settings, name, kJWPresetTypeLastUsedSettings, kJWPresetBehaviorReplace, printer, false);
+    } else {
+        m_lastUsedSettingsPreset = JWPresetObject::initWithPrintInfo(
+            m_printInfo, name, kJWPresetTypeLastUsedSettings, kJWPresetBehaviorReplace, false);
+    }
+    return m_lastUsedSettingsPreset;
+}
+
+void JWPresetsController::setLastUsedSettingsPreset(std::shared_ptr<JWPresetObject> preset)
+{
+    m_lastUsedSettingsPreset = std::move(preset);
+    didChangeValueForKey(QStringLiteral("lastUsedSettingsPreset"));
+}
+
+// ---- Accessors
+
+void JWPresetsController::setIppPresets(const std::optional<JWPresetList> &presets)
+{
+    m_ippPresets = presets;
+    didChangeValueForKey(QStringLiteral("ippPresets"));
+}
+
+void JWPresetsController::setPrinterPresets(const std::optional<JWPresetList> &presets)
+{
+    m_printerPresets = presets;
+    didChangeValueForKey(QStringLiteral("printerPresets"));
+}
+
+JWPresetList &JWPresetsController::customPrinterPresets()
+{
+    loadCustomPrinterPresets();
+    if (!m_customPrinterPresets)
+        m_customPrinterPresets.emplace();
+    return *m_customPrinterPresets;
+}
+
+void JWPresetsController::setCustomPrinterPresets(const std::optional<JWPresetList> &presets)
+{
+    m_customPrinterPresets = presets;
+    didChangeValueForKey(QStringLiteral("customPrinterPresets"));
+}
+
+JWPresetList &JWPresetsController::customGlobalPresets()
+{
+    if (!m_customGlobalPresets)
+        loadCustomGlobalPresets();
+    if (!m_customGlobalPresets)
+        m_customGlobalPresets.emplace();
+    return *m_customGlobalPresets;
+}
+
+void JWPresetsController::setCustomGlobalPresets(const std::optional<JWPresetList> &presets)
+{
+    m_customGlobalPresets = presets;
+    didChangeValueForKey(QStringLiteral("customGlobalPresets"));
+}
+
+void JWPresetsController::setPrintInfo(std::shared_ptr<HXPrintInfo> printInfo)
+{
+    m_printInfo = std::move(printInfo);
+    didChangeValueForKey(QStringLiteral("printInfo"));
+}
+
+void JWPresetsController::setObservedPrinter(std::shared_ptr<HXPrinterWrapper> printer)
+{
+    m_observedPrinter = std::move(printer);
+    didChangeValueForKey(QStringLiteral("observedPrinter"));
+}
+
+// ---- Loading
+
+void JWPresetsController::loadPrinterPresets()
+{
+    loadIPPPresets();
+    if (m_ippPresets && !m_ippPresets->isEmpty()) {
+        loadCustomPrinterPresets();
+        return;
+    }
+    loadOldPrinterPresets();
+    loadCustomPrinterPresets();
+}
+
+void JWPresetsController::loadIPPPresets()
+{
+    JWPresetList list;
+    const auto printer = m_printInfo ? m_printInfo->currentPrinter() : nullptr;
+    if (printer) {
+        for (const QVariant &entry : printer->ippPresets()) {
+            const QVariantMap record = entry.toMap();
+            const QVariant options = record.value(kJWIPPPresetsOptionsKey);
+            if (options.metaType().id() != QMetaType::QVariantMap)
+                continue;
+            list.append(JWPresetObject::initWithDictionary(
+                JWPresetObject::uiSettingsFromIPPPresets(options), record.value(kJWIPPPresetsChoiceKey).toString(),
+                kJWPresetTypeIPP, kJWPresetBehaviorAdditive, printer, false));
+        }
+    }
+    sortByName(list);
+    setIppPresets(list);
+}
+
+void JWPresetsController::loadOldPrinterPresets()
+{
+    if (m_printerPresets)
+        return;
+    QString graphicsType;
+    if (m_printInfo)
+        JWSessionGetPresetGraphicsType(m_printInfo->JWPrintSession(), &graphicsType);
+    if (graphicsType.isEmpty())
+        graphicsType = QStringLiteral("General");
+
+    JWPresetList list;
+    const auto printer = m_printInfo ? m_printInfo->currentPrinter() : nullptr;
+    QList<JWPreset> presets;
+    if (printer && printer->jwPrinter() && graphicsType != QLatin1String("None")
+        && JWPrinterCopyPresets(printer->jwPrinter(), &presets) == kJWNoErr && !presets.isEmpty()) {
+        if (graphicsType == QLatin1String("All")) {
+            for (JWPreset p : presets)
+                if (p)
+                    list.append(JWPresetObject::initWithJWPreset(p, printer));
+        } else {
+            for (JWPreset p : presets) {
+                QVariantMap attributes;
+                if (!p || JWPresetGetAttributes(p, &attributes) != kJWNoErr)
+                    break;
+                if (attributes.value(kJWPresetGraphicsTypeKey).toString() == graphicsType)
+                    list.append(JWPresetObject::initWithJWPreset(p, printer));
+            }
+        }
+    }
+    for (JWPreset p : presets)
+        JWRelease(p);
+    sortByName(list);
+    setPrinterPresets(list);
+}
+
+JWPresetList JWPresetsController::readCustomPresets(bool perPrinter, int64_t type)
+{
+    JWPresetList list;
+    JWPrinter jw = perPrinter ? currentJWPrinter() : nullptr;
+    if (perPrinter && !jw)
+        return list;
+    const auto printer = perPrinter && m_printInfo ? m_printInfo->currentPrinter() : nullptr;
+    bool migrate = false;
+    const QVariantList info = RXBCopyArrayPresetPrintingPref(perPrinter, kJWCustomPresetsInfoPref, jw).toList();
+    if (!info.isEmpty()) {
+        for (const QVariant &entry : info) {
+            const QVariantMap map = entry.toMap();
+            const QString name = map.value(kJWPresetsInfoNameKey).toString();
+            if (name.isEmpty())
+                continue;
+            list.append(JWPresetObject::initWithPresetName(name, type, map.value(kJWPresetsInfoBehaviorKey).toLongLong(),
+                                                           printer, false));
+        }
+    } else {
+        for (const QVariant &entry : RXBCopyArrayPresetPrintingPref(perPrinter, kJWCustomPresetNamesPref, jw).toList()) {
+            const QString name = entry.toString();
+            if (name.isEmpty())
+                continue;
+            list.append(JWPresetObject::initWithPresetName(name, type, kJWPresetBehaviorReplace, printer, false));
+            migrate = true;
+        }
+    }
+    sortByName(list);
+    if (migrate) {
+        // The older list goes only once the new one is safely written.
+        if (writeCustomPresetsPref(perPrinter, list) == kJWNoErr)
+            RXBSetPresetPrintingPref(perPrinter, kJWCustomPresetNamesPref, QVariant(), jw);
+        else
+            qCWarning(lcFendrelPresets, "%s: cannot move the older list of preset names", HX_METHOD);
+    }
+    return list;
+}
+
+void JWPresetsController::loadCustomPrinterPresets()
+{
+    if (m_customPrinterPresets)
+        return;
+    setCustomPrinterPresets(readCustomPresets(true, kJWPresetTypeCustomPrinter));
+}
+
+void JWPresetsController::loadCustomGlobalPresets()
+{
+    setCustomGlobalPresets(readCustomPresets(false, kJWPresetTypeCustomGlobal));
+}
+
+JWPresetList JWPresetsController::customPrinterPresetsWithBehavior(int64_t behavior)
+{
+    loadCustomPrinterPresets();
+    return withBehavior(m_customPrinterPresets.value_or(JWPresetList()), behavior);
+}
+
+JWPresetList JWPresetsController::customGlobalPresetsWithBehavior(int64_t behavior)
+{
+    return withBehavior(m_customGlobalPresets.value_or(JWPresetList()), behavior);
+}
+
+// ---- Writing the preferences
+
+JWStatus JWPresetsController::writeCustomPresetsPref(bool perPrinter, const JWPresetList &list)
+{
+    JWPrinter jw = perPrinter ? currentJWPrinter() : nullptr;
+    if (perPrinter && !jw)
+        return kJWParamErr;
+    QVariantList entries;
+    for (const auto &preset : list)
+        if (preset)
+            entries.append(QVariantMap{{kJWPresetsInfoNameKey, preset->presetName()},
+                                       {kJWPresetsInfoBehaviorKey, qlonglong(preset->presetBehavior())}});
+    return RXBSetPresetPrintingPref(perPrinter, kJWCustomPresetsInfoPref,
+                                    entries.isEmpty() ? QVariant() : QVariant(entries), jw);
+}
+
+JWStatus JWPresetsController::updateCustomPrinterPresetsPref()
+{
+    return writeCustomPresetsPref(true, m_customPrinterPresets.value_or(JWPresetList()));
+}
+
+JWStatus JWPresetsController::updateCustomGlobalPresetsPref()
+{
+    return writeCustomPresetsPref(false, m_customGlobalPresets.value_or(JWPresetList()));
+}
+
+void JWPresetsController::updateLastUsedSettingsPreset()
+{
+    if (!m_printInfo)
+        return;
+    const auto preset = JWPresetObject::initWithPrintInfo(m_printInfo, jwGetLocalizedString(QStringLiteral("Last Used Settings")),
+                                                          kJWPresetTypeLastUsedSettings, kJWPresetBehaviorReplace, false);
+    const auto settings = preset ? preset->loadPresetPrintSettingsDict() : std::nullopt;
+    JWPrinter jw = currentJWPrinter();
+    if (!settings || !jw)
+        return;
+    if (RXBSetPresetPrintingPref(true, kJWLastUsedSettingsPref, *settings, jw) != kJWNoErr)
+        qCWarning(lcFendrelPresets, "%s: cannot store the last used settings", HX_METHOD);
+}
+
+void JWPresetsController::updateLastUsedPreset(const std::shared_ptr<JWPresetObject> &preset)
+{
+    JWPrinter jw = currentJWPrinter();
+    if (!preset || !jw)
+        return;
+    RXBSetPresetPrintingPref(true, kJWLastPresetUsedPref, preset->presetName(), jw);
+    RXBSetPresetPrintingPref(true, kJWLastPresetUsedTypePref, qlonglong(preset->presetType()), jw);
+}
+
+QString JWPresetsController::lastUsedPresetName()
+{
+    JWPrinter jw = currentJWPrinter();
+    if (!jw)
+        return {};
+    const QVariant name = RXBCopyStringPresetPrintingPref(true, kJWLastPresetUsedPref, jw);
+    return name.metaType().id() == QMetaType::QString ? name.toString() : QString();
+}
+
+int64_t JWPresetsController::lastUsedPresetType()
+{
+    JWPrinter jw = currentJWPrinter();
+    if (!jw)
+        return 0;
+    // Stored as a number; a text of digits (older stores) counts too.
+    const QVariant type = RXBCopyPresetPrintingPrefForPrinterID(JWPrinterGetID(jw), kJWLastPresetUsedTypePref);
+    bool ok = false;
+    const qlonglong value = type.toLongLong(&ok);
+    return ok ? value : 0;
+}
