@@ -1,0 +1,552 @@
+#include "JWPrinterSelectionController.h"
+
+#include "JWPopUpButton.h"
+#include "JWPrinterListController.h"
+
+#include "model/HXPrinterWrapper.h"
+#include "model/JW_PPDWrapper/JW_PPDWrapper.h"
+#include "model/helpers/JWHelpers.h"
+#include "platform/discovery/KQNimboltPrinter.h"
+#include "platform/discovery/KQPrinter.h"
+#include "platform/hx/HXAttributedString.h"
+#include "platform/hx/HXDispatch.h"
+#include "platform/hx/HXLog.h"
+#include "platform/hx/HXNotificationCenter.h"
+#include "platform/hx/HXPrintInfo.h"
+#include "platform/printing/JWPrinter.h"
+#include "platform/support/JWPrinterSettingsLauncher.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyle>
+#include <algorithm>
+
+const QString kJWNoPrinterSelectedText = QStringLiteral("No Printer Selected");
+const QString kJWAddPrinterText = QStringLiteral("Add Printer...");
+const QString kJWPrinterSettingsText = QStringLiteral("Devicery Settings...");
+const QString kJWOfflinePrintersText = QStringLiteral("Offline Printers");
+const QString kJWAddPrinterFailedText = QStringLiteral("An error occurred while trying to add the selected printer.");
+
+namespace {
+
+constexpr int kIconPoints = 20;
+constexpr int kBadgePoints = 9;
+constexpr qreal kIconScale = 2.0; // icons are drawn at twice their size in points
+
+QVariant representing(const std::shared_ptr<HXObject> &object)
+{
+    return QVariant::fromValue(object);
+}
+
+// Every item of the menu, submenus included, in menu order.
+QList<QAction *> allItems(QMenu *menu)
+{
+    QList<QAction *> out;
+    if (!menu)
+        return out;
+    for (QAction *a : menu->actions()) {
+        out << a;
+        if (QMenu *sub = a->menu<QMenu *>())
+            out << allItems(sub);
+    }
+    return out;
+}
+
+QAction *separatorFor(QMenu *menu)
+{
+    auto *s = new QAction(menu);
+    s->setSeparator(true);
+    return s;
+}
+
+void insertAt(QMenu *menu, QAction *item, int index)
+{
+    const QList<QAction *> items = menu->actions();
+    if (index >= 0 && index < items.size())
+        menu->insertAction(items.at(index), item);
+    else
+        menu->addAction(item);
+}
+
+QString headerText(const QLabel *label)
+{
+    return label ? label->text() : QString();
+}
+
+void sortByName(QList<std::shared_ptr<HXPrinterWrapper>> &list)
+{
+    std::stable_sort(list.begin(), list.end(), [](const auto &a, const auto &b) {
+        return QString::compare(a->name(), b->name(), Qt::CaseInsensitive) < 0;
+    });
+}
+
+void sortByTitle(QList<QAction *> &items)
+{
+    std::stable_sort(items.begin(), items.end(), [](const QAction *a, const QAction *b) {
+        return QString::compare(a->text(), b->text(), Qt::CaseInsensitive) < 0;
+    });
+}
+
+} // namespace
+
+JWPrinterSelectionController::JWPrinterSelectionController(QObject *parent) : JWPrintOptionController(parent)
+{
+    bindOutlet(QStringLiteral("printerPopupButton"), &m_printerPopupButton);
+    bindOutlet(QStringLiteral("NimboltPrintersLabel"), &m_NimboltPrintersLabel);
+    bindOutlet(QStringLiteral("localPrintersLabel"), &m_localPrintersLabel);
+    bindOutlet(QStringLiteral("availablePrintersLabel"), &m_availablePrintersLabel);
+    bindOutlet(QStringLiteral("faxesLabel"), &m_faxesLabel);
+    bindOutlet(QStringLiteral("genericPrinterImage"), &m_genericPrinterImage);
+}
+
+JWPrinterSelectionController::~JWPrinterSelectionController()
+{
+    m_notifications.clear();
+    m_currentPrinterToken.cancel();
+    m_stateReasonsToken.cancel();
+    m_addPrinterToken.cancel();
+    if (m_queueCreation)
+        delete m_queueCreation.data();
+}
+
+void JWPrinterSelectionController::awakeFromInterface()
+{
+    JWPrintOptionController::awakeFromInterface();
+    m_printerCautionBadge = tintedBadgeImage(QColor(0xff, 0xcc, 0x00));
+    m_printerErrorBadge = tintedBadgeImage(QColor(0xff, 0x3b, 0x30));
+    for (QLabel *label : {m_NimboltPrintersLabel.data(), m_localPrintersLabel.data(), m_availablePrintersLabel.data(),
+                          m_faxesLabel.data(), m_genericPrinterImage.data()})
+        if (label)
+            label->hide();
+    HXNotificationCenter &center = HXNotificationCenter::defaultCenter();
+    QPointer<JWPrinterSelectionController> self(this);
+    if (m_printerPopupButton)
+        m_notifications.push_back(center.addObserver(HXPopUpButtonWillPopUpNotification, m_printerPopupButton.data(),
+                                                     [self](const HXNotification &) {
+            if (self)
+                self->updatePrinterPopupMenu();
+        }));
+    for (const QString &name : {kJWKnownPrinterListChangedNotification, kJWNearbyPrinterListChangedNotification})
+        m_notifications.push_back(center.addObserver(name, nullptr, [self](const HXNotification &) {
+            if (self)
+                self->updatePrinterPopupMenuOnMain();
+        }));
+    updatePrinterPopupMenu();
+}
+
+void JWPrinterSelectionController::setPrintInfo(const std::shared_ptr<HXPrintInfo> &printInfo)
+{
+    JWPrintOptionController::setPrintInfo(printInfo);
+    if (!printInfo)
+        return;
+    QPointer<JWPrinterSelectionController> self(this);
+    m_currentPrinterToken = printInfo->observe(QStringLiteral("currentPrinter"), [self] {
+        if (!self)
+            return;
+        self->observeCurrentPrinter();
+        self->updateSelectedPrinter();
+    });
+    observeCurrentPrinter();
+    m_printerListController = JWPrinterListController::initWithPrintInfo(printInfo);
+    m_printerListController->startListeningForJWPrinterListChanged();
+    updatePrinterPopupMenu();
+}
+
+// Moves the state-reason observation to the print info's current printer.
+void JWPrinterSelectionController::observeCurrentPrinter()
+{
+    m_stateReasonsToken.cancel();
+    m_observedPrinter = printInfo() ? printInfo()->currentPrinter() : nullptr;
+    if (!m_observedPrinter)
+        return;
+    QPointer<JWPrinterSelectionController> self(this);
+    m_stateReasonsToken = m_observedPrinter->observe(QStringLiteral("printerStateReasons"), [self] {
+        if (self)
+            self->updatePrinterPopupMenuOnMain();
+    });
+}
+
+void JWPrinterSelectionController::updatePrinterPopupMenuOnMain()
+{
+    QPointer<JWPrinterSelectionController> self(this);
+    hxDispatchMain(this, [self] {
+        if (self)
+            self->updatePrinterPopupMenu();
+    });
+}
+
+bool JWPrinterSelectionController::alternateModifiersHeld() const
+{
+    const Qt::KeyboardModifiers m = QApplication::keyboardModifiers();
+    return (m & Qt::AltModifier) && (m & Qt::ControlModifier);
+}
+
+std::shared_ptr<HXPrinterWrapper> JWPrinterSelectionController::printerOfItem(const QAction *item)
+{
+    if (!item)
+        return nullptr;
+    return std::dynamic_pointer_cast<HXPrinterWrapper>(
+        JWPopUpButton::representedObject(item).value<std::shared_ptr<HXObject>>());
+}
+
+void JWPrinterSelectionController::updatePrinterPopupMenu()
+{
+    JWPopUpButton *popup = m_printerPopupButton;
+    if (!popup)
+        return;
+    if (alternateModifiersHeld()) {
+        updateAlternatePrinterPopupMenu();
+        return;
+    }
+    WrapperList account, local, nearby, offline, fax;
+    if (m_printerListController) {
+        account = m_printerListController->printerListForDisplayType(kJWPrinterDisplayNimboltAndWiskel);
+        local = m_printerListController->printerListForDisplayType(kJWPrinterDisplayOtherQueues);
+        nearby = m_printerListController->printerListForDisplayType(kJWPrinterDisplayNearby);
+        offline = m_printerListController->printerListForDisplayType(kJWPrinterDisplayOffline);
+        fax = m_printerListController->printerListForDisplayType(kJWPrinterDisplayFax);
+    }
+    // Account printers by when they were last used, earliest first; those without a date last.
+    std::stable_sort(account.begin(), account.end(), [](const auto &a, const auto &b) {
+        const auto ra = a->kqNimboltPrinter(), rb = b->kqNimboltPrinter();
+        const QDateTime da = ra ? ra->lastUsedDate() : QDateTime(), db = rb ? rb->lastUsedDate() : QDateTime();
+        if (!da.isValid() || !db.isValid())
+            return da.isValid() && !db.isValid();
+        return da < db;
+    });
+    sortByName(local);
+    sortByName(nearby);
+    sortByName(offline);
+    sortByName(fax);
+
+    popup->removeAllItems();
+    QMenu *menu = popup->menu();
+    const std::shared_ptr<HXPrintInfo> info = printInfo();
+    const std::shared_ptr<HXPrinterWrapper> current = info ? info->currentPrinter() : nullptr;
+    const QString currentID = current ? current->printerID() : QString();
+
+    QList<QAction *> accountItems, localItems, nearbyItems, offlineItems, faxItems;
+    QAction *selected = nullptr;
+    auto make = [&](const WrapperList &printers, QList<QAction *> &items, bool account, bool mayBeCurrent) {
+        for (const auto &p : printers) {
+            QAction *item = addPrinterToMenuItemList(p, account ? p->NimboltName() : p->name(), items);
+            if (mayBeCurrent && !currentID.isEmpty() && p->printerID() == currentID)
+                selected = item;
+        }
+    };
+    make(account, accountItems, true, true);
+    make(local, localItems, false, true);
+    make(nearby, nearbyItems, false, false);
+    make(offline, offlineItems, false, true);
+    make(fax, faxItems, false, true);
+    offlineItems.removeOne(selected);
+
+    auto addItems = [&](QList<QAction *> items, bool sorted) {
+        if (sorted)
+            sortByTitle(items);
+        for (QAction *a : items)
+            menu->addAction(a);
+    };
+    auto addHeader = [&](const QLabel *label) { popup->addSectionHeaderItem(headerText(label)); };
+
+    if (!accountItems.isEmpty()) {
+        if (!localItems.isEmpty() || !nearbyItems.isEmpty() || !offlineItems.isEmpty())
+            addHeader(m_NimboltPrintersLabel);
+        addItems(accountItems, false);
+    }
+    if (!localItems.isEmpty()) {
+        if (!accountItems.isEmpty())
+            popup->addSeparatorItem();
+        if (!accountItems.isEmpty() || !nearbyItems.isEmpty() || !offlineItems.isEmpty())
+            addHeader(m_localPrintersLabel);
+        addItems(localItems, true);
+    }
+    if (!faxItems.isEmpty()) {
+        if (!accountItems.isEmpty() || !localItems.isEmpty())
+            popup->addSeparatorItem();
+        addHeader(m_faxesLabel);
+        addItems(faxItems, true);
+    }
+    if (!nearbyItems.isEmpty()) {
+        if (!accountItems.isEmpty() || !localItems.isEmpty() || !faxItems.isEmpty())
+            popup->addSeparatorItem();
+        addHeader(m_availablePrintersLabel);
+        addItems(nearbyItems, true);
+    }
+    if (!offlineItems.isEmpty()) {
+        sortByTitle(offlineItems);
+        popup->addSeparatorItem();
+        QAction *holder = nullptr;
+        QMenu *submenu = popup->addSubmenuItem(jwGetLocalizedString(kJWOfflinePrintersText), &holder);
+        for (QAction *a : offlineItems)
+            submenu->addAction(a);
+    }
+
+    if (selected) {
+        if (current->isOffline()) {
+            menu->removeAction(selected);
+            insertAt(menu, selected, 0);
+            if (popup->numberOfItems() >= 2)
+                insertAt(menu, separatorFor(menu), 1);
+        }
+        popup->selectItem(selected);
+    } else {
+        auto *none = new QAction(jwGetLocalizedString(kJWNoPrinterSelectedText), menu);
+        none->setCheckable(true);
+        if (info)
+            JWPopUpButton::setRepresentedObject(none, representing(info->genericPrinter()));
+        none->setIcon(QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning));
+        insertAt(menu, none, 0);
+        popup->selectItem(none);
+        if (popup->numberOfItems() >= 2) {
+            insertAt(menu, separatorFor(menu), 1);
+            // The current printer is in none of the lists (a deleted queue, a printer the
+            // application set that the user does not have): printing goes nowhere unasked.
+            if (info)
+                info->setCurrentPrinter(info->genericPrinter());
+        }
+    }
+    appendCommands();
+}
+
+void JWPrinterSelectionController::appendCommands()
+{
+    JWPopUpButton *popup = m_printerPopupButton;
+    popup->addSeparatorItem();
+    QMenu *menu = popup->menu();
+    QAction *add = menu->addAction(jwGetLocalizedString(kJWAddPrinterText));
+    connect(add, &QAction::triggered, this, [this] { showAddPrinter(); });
+    QAction *settings = menu->addAction(jwGetLocalizedString(kJWPrinterSettingsText));
+    connect(settings, &QAction::triggered, this, [this] { showPrinterScannerPreferences(); });
+}
+
+// The layout offered while Alt and Control are held: the local and fax printers this controller
+// was given, then the nearby printers that are not among them.
+void JWPrinterSelectionController::updateAlternatePrinterPopupMenu()
+{
+    JWPopUpButton *popup = m_printerPopupButton;
+    popup->removeAllItems();
+    QMenu *menu = popup->menu();
+    const std::shared_ptr<HXPrintInfo> info = printInfo();
+    const QString currentID = info && info->currentPrinter() ? info->currentPrinter()->printerID() : QString();
+    auto addPrinter = [&](const std::shared_ptr<HXPrinterWrapper> &p) {
+        QList<QAction *> items;
+        QAction *a = addPrinterToMenuItemList(p, p->name(), items);
+        menu->addAction(a);
+        if (!currentID.isEmpty() && p->printerID() == currentID)
+            popup->selectItem(a);
+    };
+    if (m_localPrinters.isEmpty()) {
+        auto *none = new QAction(jwGetLocalizedString(kJWNoPrinterSelectedText), menu);
+        if (info)
+            JWPopUpButton::setRepresentedObject(none, representing(info->genericPrinter()));
+        none->setIcon(QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning));
+        menu->addAction(none);
+    } else {
+        for (const auto &p : m_localPrinters)
+            addPrinter(p);
+    }
+    if (!m_faxPrinters.isEmpty()) {
+        popup->addSeparatorItem();
+        popup->addSectionHeaderItem(headerText(m_faxesLabel));
+        for (const auto &p : m_faxPrinters)
+            addPrinter(p);
+    }
+    std::vector<std::shared_ptr<KQPrinter>> nearby;
+    if (const auto all = JWPrinterListController::nearbyKQPrinters()) {
+        for (const auto &k : *all) {
+            const bool known = std::any_of(m_localPrinters.begin(), m_localPrinters.end(),
+                                           [&](const auto &p) { return p->kqPrinter() == k; });
+            if (!known)
+                nearby.push_back(k);
+        }
+    }
+    std::stable_sort(nearby.begin(), nearby.end(), [](const auto &a, const auto &b) {
+        return QString::compare(a->displayName(), b->displayName(), Qt::CaseInsensitive) < 0;
+    });
+    if (!nearby.empty()) {
+        QMenu *target = menu;
+        popup->addSeparatorItem();
+        if (nearby.size() >= 8 && !m_localPrinters.isEmpty()) {
+            target = popup->addSubmenuItem(headerText(m_availablePrintersLabel));
+        } else {
+            popup->addSectionHeaderItem(headerText(m_availablePrintersLabel));
+        }
+        for (const auto &k : nearby) {
+            QString title = k->displayName();
+            if (!k->location().isEmpty())
+                title = attributedPrinterName(title, k->location()).string();
+            QAction *a = target->addAction(title);
+            a->setProperty("kqPrinter", QVariant::fromValue(k));
+        }
+    }
+    appendCommands();
+}
+
+QAction *JWPrinterSelectionController::addPrinterToMenuItemList(const std::shared_ptr<HXPrinterWrapper> &printer,
+                                                                const QString &title, QList<QAction *> &list)
+{
+    QMenu *menu = m_printerPopupButton ? m_printerPopupButton->menu() : nullptr;
+    auto *item = new QAction(title, menu);
+    item->setCheckable(true);
+    const QString location = printer->location();
+    if (!location.isEmpty()) {
+        // Menus show plain text: the location joins the title the way the styled title reads.
+        const HXAttributedString attributed = attributedPrinterName(title, location);
+        item->setText(attributed.string());
+        item->setProperty("attributedTitle", QVariant::fromValue(attributed.string()));
+    }
+    JWPopUpButton::setRepresentedObject(item, representing(printer));
+    item->setIcon(QIcon(QPixmap::fromImage(iconForPrinter(printer))));
+    item->setToolTip(printer->printerErrorString());
+    QPointer<QAction> guard(item);
+    connect(item, &QAction::triggered, this, [this, guard] {
+        if (guard)
+            selectPrinter(guard);
+    });
+    list.append(item);
+    return item;
+}
+
+QImage JWPrinterSelectionController::iconForPrinter(const std::shared_ptr<HXPrinterWrapper> &printer)
+{
+    const QImage icon = printer->printerImage();
+    if (!icon.isNull())
+        return badgedPrinterImage(printer);
+    return genericIcon();
+}
+
+// The generic printer icon: the outlet's image, else the printing library's drawn generic printer.
+QImage JWPrinterSelectionController::genericIcon()
+{
+    QImage image;
+    if (m_genericPrinterImage && !m_genericPrinterImage->pixmap().isNull())
+        image = m_genericPrinterImage->pixmap().toImage();
+    if (image.isNull()) {
+        JWPrinter generic = nullptr;
+        QByteArray png;
+        if (JWCreateGenericPrinter(&generic) == kJWNoErr && JWPrinterGetIconData(generic, &png) == kJWNoErr)
+            image.loadFromData(png);
+        JWRelease(generic);
+    }
+    if (image.isNull())
+        return image;
+    image = image.scaled(int(kIconPoints * kIconScale), int(kIconPoints * kIconScale), Qt::KeepAspectRatio,
+                         Qt::SmoothTransformation);
+    image.setDevicePixelRatio(kIconScale);
+    return image;
+}
+
+HXAttributedString JWPrinterSelectionController::attributedPrinterName(const QString &name, const QString &location)
+{
+    HXAttributedString title(name);
+    if (!location.isEmpty() && !name.contains(location)) {
+        HXTextAttributes secondary;
+        secondary.pointSize = QApplication::font("QMenu").pointSizeF() > 0
+            ? QApplication::font("QMenu").pointSizeF() * 0.85 : 11.0;
+        secondary.foreground = QApplication::palette().color(QPalette::PlaceholderText);
+        title.append(QStringLiteral(" (%1)").arg(location), secondary);
+    }
+    return title;
+}
+
+QImage JWPrinterSelectionController::tintedBadgeImage(const QColor &color) const
+{
+    const int side = int(kBadgePoints * kIconScale);
+    QImage badge(side, side, QImage::Format_ARGB32_Premultiplied);
+    badge.fill(Qt::transparent);
+    QPainter p(&badge);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawEllipse(QRectF(0.5, 0.5, side - 1, side - 1));
+    // Only the circle takes the colour.
+    p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+    p.fillRect(badge.rect(), color);
+    p.end();
+    badge.setDevicePixelRatio(kIconScale);
+    return badge;
+}
+
+QImage JWPrinterSelectionController::badgedPrinterImage(const std::shared_ptr<HXPrinterWrapper> &printer)
+{
+    QImage icon = printer->printerImage();
+    const QImage *badge = nullptr;
+    if (printer->isOffline() || printer->isStopped())
+        badge = &m_printerErrorBadge;
+    else if (printer->hasError())
+        badge = &m_printerCautionBadge;
+    if (!badge || badge->isNull() || icon.isNull())
+        return icon;
+    QImage out = icon.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    out.setDevicePixelRatio(icon.devicePixelRatio());
+    QPainter p(&out);
+    const qreal h = out.height() / out.devicePixelRatio();
+    // The lower-left corner, as the icon is seen.
+    p.drawImage(QRectF(0, h - kBadgePoints, kBadgePoints, kBadgePoints), *badge);
+    p.end();
+    return out;
+}
+
+void JWPrinterSelectionController::updateSelectedPrinter()
+{
+    JWPopUpButton *popup = m_printerPopupButton;
+    const std::shared_ptr<HXPrintInfo> info = printInfo();
+    const std::shared_ptr<HXPrinterWrapper> current = info ? info->currentPrinter() : nullptr;
+    if (popup) {
+        if (!current || current->isGeneric()) {
+            popup->selectItemAtIndex(0);
+        } else {
+            for (QAction *a : allItems(popup->menu()))
+                if (printerOfItem(a) == current) {
+                    popup->selectItem(a);
+                    break;
+                }
+        }
+    }
+    if (current && !current->isWiskel())
+        if (auto ppd = current->ppdWrapper())
+            ppd->markPPDFromSettings(info);
+}
+
+void JWPrinterSelectionController::selectPrinter(QAction *item)
+{
+    const std::shared_ptr<HXPrinterWrapper> printer = printerOfItem(item);
+    if (!printer)
+        return;
+    if (printer->jwPrinter()) {
+        if (alternateModifiersHeld())
+            RXBCreateAndLaunchPrinterProxy(printer->jwPrinter(), 4);
+        if (auto info = printInfo())
+            info->setCurrentPrinter(printer);
+        // The offline printer's item moves to the top; the rebuild waits for the item's own
+        // delivery to end, since the rebuild deletes the item.
+        if (printer->isOffline())
+            updatePrinterPopupMenuOnMain();
+    } else if (printer->kqPrinter()) {
+        startQueueCreation(printer);
+    }
+}
+
+#include "JWPresetStateController.h"
+#include "JWPrinterInfoController.h"
+#include "JWPrinterOptionsSectionController.h"
+#include "JWPrinterStateController.h"
+#include "platform/hx/HXInterfaceLoader.h"
+
+void JWRegisterPrinterInterfaceClasses()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    HXInterfaceLoader::registerControllerClass<JWPrinterSelectionController>(QStringLiteral("JWPrinterSelectionController"));
+    HXInterfaceLoader::registerControllerClass<JWPrinterStateController>(QStringLiteral("JWPrinterStateController"));
+    HXInterfaceLoader::registerControllerClass<JWPresetStateController>(QStringLiteral("JWPresetStateController"));
+    HXInterfaceLoader::registerControllerClass<JWPrinterOptionsSectionController>(
+        QStringLiteral("JWPrinterOptionsSectionController"));
+    HXInterfaceLoader::registerControllerClass<JWPrinterInfoController>(QStringLiteral("JWPrinterInfoController"));
+}

@@ -1,0 +1,357 @@
+// The printer pop-up, the state row, the printer section and the information pane, driven as the
+// user sees them over the private printing system: the pop-up's menu read back item by item, the
+// commands and their alerts, the printer-added notification, the state of the stopped queue and
+// the supply levels of the driverless printer (and of one that never answers).
+#include "panel/JWPrinterInfoController.h"
+#include "panel/JWPrinterListController.h"
+#include "panel/JWPrinterOptionsSectionController.h"
+#include "panel/JWPrinterSelectionController.h"
+#include "panel/JWPrinterStateController.h"
+
+#include "model/HXPrinterWrapper.h"
+#include "model/helpers/JWHelpers.h"
+#include "platform/discovery/KQPrinter.h"
+#include "platform/hx/HXAlertPresenter.h"
+#include "platform/hx/HXDistributedNotificationCenter.h"
+#include "platform/hx/HXPrintInfo.h"
+#include "platform/hx/HXSheetPresenter.h"
+#include "platform/printing/JWPrinter.h"
+#include "platform/support/JWPrinterSettingsLauncher.h"
+#include "platform/support/JWPrinterSuppliesView.h"
+#include "support/PrintSystem.h"
+#include "support/TestApp.h"
+
+#include <QFile>
+#include <QMenu>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using fendrel::test::PrintSystem;
+using fendrel::test::processEventsFor;
+using fendrel::test::processEventsUntil;
+
+namespace {
+
+std::shared_ptr<HXPrinterWrapper> wrapperFor(const std::shared_ptr<HXPrintInfo> &info, const QString &id)
+{
+    JWRef<JWOpaquePrinter> p(JWPrinterCreateFromPrinterID(id));
+    return p ? HXPrinterWrapper::initWithJWPrinter(p.get(), info) : nullptr;
+}
+
+// The menu as lines: "---" separators, "[title]" headers, ">title" submenus (their items
+// indented), "*title" the selected item.
+QStringList readBack(JWPopUpButton *popup, QMenu *menu = nullptr, const QString &indent = {})
+{
+    QStringList out;
+    for (QAction *a : (menu ? menu : popup->menu())->actions()) {
+        if (a->isSeparator())
+            out << indent + QStringLiteral("---");
+        else if (JWPopUpButton::isSectionHeader(a))
+            out << indent + QStringLiteral("[%1]").arg(a->text());
+        else if (QMenu *sub = a->menu<QMenu *>())
+            out << indent + QStringLiteral(">") + a->text() << readBack(popup, sub, indent + QStringLiteral("  "));
+        else
+            out << indent + (a == popup->selectedItem() ? QStringLiteral("*") : QString()) + a->text();
+    }
+    return out;
+}
+
+QAction *itemTitled(JWPopUpButton *popup, const QString &title)
+{
+    return popup->itemWithTitle(title);
+}
+
+class PrinterRowsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(PrintSystem::use());
+        fendrel::test::ensureApp();
+        FendrelBundle();
+        JWRegisterPrinterInterfaceClasses();
+    }
+    void SetUp() override { info = HXPrintInfo::create(); }
+
+    // A pop-up over its own printer list with current as the current printer, once its menu
+    // has been rebuilt from the list.
+    std::unique_ptr<JWPrinterSelectionController> popUp(const QString &current)
+    {
+        auto c = std::make_unique<JWPrinterSelectionController>();
+        c->initWithInterfaceName(QStringLiteral("ui/JWPrinterSelection"), FendrelBundle());
+        EXPECT_TRUE(c->view());
+        EXPECT_TRUE(c->printerPopupButton());
+        if (!current.isEmpty())
+            info->setCurrentPrinter(wrapperFor(info, current));
+        c->setPrintInfo(info);
+        EXPECT_TRUE(processEventsUntil([&] { return c->printerPopupButton()->itemWithTitle(QStringLiteral("Fendrel Mono (Office 1)")); }, 10000));
+        processEventsFor(50);
+        return c;
+    }
+
+    std::shared_ptr<HXPrintInfo> info;
+};
+
+TEST_F(PrinterRowsTest, PopUpListsTheSectionsInOrder)
+{
+    auto c = popUp(QStringLiteral("fendrel_mono"));
+    const QStringList expected = {
+        QStringLiteral("[Synced Printers]"),
+        QStringLiteral("Fendrel IPP Everywhere (Test bench)"),
+        QStringLiteral("---"),
+        QStringLiteral("[Printers]"),
+        QStringLiteral("Fendrel Accounting (Office 2)"),
+        QStringLiteral("Fendrel Color (Office 2)"),
+        QStringLiteral("Fendrel Custom Sizes (Print Room)"),
+        QStringLiteral("*Fendrel Mono (Office 1)"),
+        QStringLiteral("Fendrel OpenPrinting Color Laser (Office 3)"),
+        QStringLiteral("Fendrel Stopped (Basement)"),
+        QStringLiteral("fendrel_class"),
+        QStringLiteral("---"),
+        QStringLiteral("[Fax]"),
+        QStringLiteral("Fendrel Fax (Office 1)"),
+        QStringLiteral("---"),
+        QStringLiteral("Add Printer..."),
+        QStringLiteral("Devicery Settings..."),
+    };
+    EXPECT_EQ(readBack(c->printerPopupButton()), expected);
+
+    // The stopped queue carries the red badge and its error text as tool tip.
+    QAction *stopped = itemTitled(c->printerPopupButton(), QStringLiteral("Fendrel Stopped (Basement)"));
+    ASSERT_TRUE(stopped);
+    EXPECT_FALSE(stopped->toolTip().isEmpty());
+    auto stoppedPrinter = JWPrinterSelectionController::printerOfItem(stopped);
+    ASSERT_TRUE(stoppedPrinter);
+    const QImage badged = c->badgedPrinterImage(stoppedPrinter);
+    const QImage plain = stoppedPrinter->printerImage();
+    ASSERT_FALSE(plain.isNull());
+    // The middle of the 9-point badge in the lower-left corner, in pixels.
+    const qreal dpr = badged.devicePixelRatio();
+    const QPoint lowerLeft(int(4.5 * dpr), int(badged.height() - 4.5 * dpr));
+    EXPECT_NE(badged.pixel(lowerLeft), plain.pixel(lowerLeft)) << "badge in the lower-left corner";
+    EXPECT_GT(qRed(badged.pixel(lowerLeft)), 200);
+
+    // A nearby printer without a queue gets a section of its own, after the fax section.
+    KQPrinter::Description d;
+    d.displayName = QStringLiteral("Hall Printer");
+    d.uuid = QStringLiteral("9b0c2f4e-0000-4000-8000-0000000000aa");
+    d.nearbyURL = QUrl(QStringLiteral("ipp://192.0.2.9/ipp/print"));
+    auto hall = std::make_shared<KQPrinter>(d);
+    JWPrinterListController::firstController()->addPrinter(hall, false);
+    ASSERT_TRUE(processEventsUntil([&] { return itemTitled(c->printerPopupButton(), QStringLiteral("Hall Printer")); }));
+    const QStringList withNearby = readBack(c->printerPopupButton());
+    const int fax = int(withNearby.indexOf(QStringLiteral("Fendrel Fax (Office 1)")));
+    EXPECT_EQ(withNearby.mid(fax + 1, 3),
+              (QStringList{QStringLiteral("---"), QStringLiteral("[Nearby Printers]"), QStringLiteral("Hall Printer")}));
+    JWPrinterListController::firstController()->removePrinter(hall, false);
+}
+
+TEST_F(PrinterRowsTest, ChoosingPrintersAndCommands)
+{
+    auto c = popUp(QStringLiteral("fendrel_mono"));
+    JWPopUpButton *popup = c->printerPopupButton();
+    popup->chooseItem(itemTitled(popup, QStringLiteral("Fendrel Color (Office 2)")));
+    EXPECT_EQ(info->currentPrinter()->printerID(), QStringLiteral("fendrel_color"));
+    EXPECT_EQ(popup->titleOfSelectedItem(), QStringLiteral("Fendrel Color (Office 2)"));
+
+    // Without a tool installed the commands say so, and never stay selected.
+    QTemporaryDir emptyPath;
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", emptyPath.path().toLocal8Bit());
+    HXScriptedAlertResponder alerts;
+    for (const QString &command : {kJWAddPrinterText, kJWPrinterSettingsText}) {
+        popup->chooseItem(itemTitled(popup, command));
+        ASSERT_TRUE(processEventsUntil([&] { return popup->titleOfSelectedItem() != command; }));
+        EXPECT_EQ(popup->titleOfSelectedItem(), QStringLiteral("Fendrel Color (Office 2)"));
+    }
+    qputenv("PATH", oldPath);
+    alerts.flush();
+    ASSERT_EQ(alerts.count(), 2);
+    EXPECT_EQ(alerts.records().at(0).alert.messageText, QStringLiteral("No printer setup tool is installed."));
+    EXPECT_EQ(alerts.records().at(1).alert.messageText, QStringLiteral("No printer settings tool is installed."));
+    EXPECT_FALSE(c->isWaitingForAddedPrinter());
+}
+
+TEST_F(PrinterRowsTest, AddedPrinterIsTakenOnceAfterAddPrinterOnly)
+{
+    auto c = popUp(QStringLiteral("fendrel_mono"));
+    auto post = [](const QString &id) {
+        HXDistributedNotificationCenter::defaultCenter().postNotification(kJWAddPrinterTerminateNotification, id);
+        processEventsFor(100);
+    };
+    post(QStringLiteral("fendrel_color"));
+    EXPECT_EQ(info->currentPrinter()->printerID(), QStringLiteral("fendrel_mono")) << "not asked for";
+
+    QTemporaryDir tool;
+    QFile script(tool.filePath(QStringLiteral("system-config-printer")));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nexit 0\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", tool.path().toLocal8Bit() + ":/usr/bin:/bin");
+    c->showAddPrinter();
+    c->showAddPrinter();
+    qputenv("PATH", oldPath);
+    EXPECT_TRUE(c->isWaitingForAddedPrinter());
+
+    const struct {
+        const char *id;
+        const char *currentAfter;
+        bool stillWaiting;
+    } steps[] = {
+        {"", "fendrel_mono", true},             // not a printer ID
+        {"fendrel_no_such", "fendrel_mono", true}, // no such queue
+        {"fendrel_color", "fendrel_color", false},
+        {"fendrel_op", "fendrel_color", false},  // once only
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.id);
+        post(QString::fromLatin1(s.id));
+        EXPECT_EQ(info->currentPrinter()->printerID(), QString::fromLatin1(s.currentAfter));
+        EXPECT_EQ(c->isWaitingForAddedPrinter(), s.stillWaiting);
+    }
+}
+
+TEST_F(PrinterRowsTest, FailedQueueCreationShowsTheCurrentPrinterAndTellsTheUser)
+{
+    auto c = popUp(QStringLiteral("fendrel_mono"));
+    JWPopUpButton *popup = c->printerPopupButton();
+    QTcpServer nothing;
+    nothing.listen(QHostAddress::LocalHost, 0);
+    const int deadPort = nothing.serverPort();
+    nothing.close();
+    KQPrinter::Description d;
+    d.displayName = QStringLiteral("Gone Printer");
+    d.uuid = QStringLiteral("9b0c2f4e-0000-4000-8000-0000000000bb");
+    d.nearbyURL = QUrl(QStringLiteral("ipp://127.0.0.1:%1/ipp/print").arg(deadPort));
+    auto gone = std::make_shared<KQPrinter>(d);
+    JWPrinterListController::firstController()->addPrinter(gone, false);
+    ASSERT_TRUE(processEventsUntil([&] { return itemTitled(popup, QStringLiteral("Gone Printer")); }));
+
+    HXScriptedAlertResponder alerts;
+    HXSheetPresenter::setResponder([](QDialog *, HXSheetPresenter::Mode, QWidget *) { return HXSheetPresenter::kShowForReal; });
+    popup->chooseItem(itemTitled(popup, QStringLiteral("Gone Printer")));
+    ASSERT_TRUE(c->queueCreationController());
+    c->selectPrinter(itemTitled(popup, QStringLiteral("Gone Printer"))); // a second choice does not stack
+    ASSERT_TRUE(processEventsUntil([&] { return alerts.count() > 0; }, 30000));
+    HXSheetPresenter::setResponder({});
+    alerts.flush();
+    EXPECT_EQ(alerts.count(), 1);
+    EXPECT_EQ(alerts.last().messageText, kJWAddPrinterFailedText);
+    EXPECT_EQ(info->currentPrinter()->printerID(), QStringLiteral("fendrel_mono"));
+    ASSERT_TRUE(processEventsUntil([&] { return popup->titleOfSelectedItem() == QStringLiteral("Fendrel Mono (Office 1)"); }));
+    EXPECT_TRUE(processEventsUntil([&] { return !c->queueCreationController(); }, 2000)) << "the sheet is let go";
+    JWPrinterListController::firstController()->removePrinter(gone, false);
+}
+
+TEST_F(PrinterRowsTest, StateRowAndSectionFollowTheCurrentPrinter)
+{
+    auto section = std::make_unique<JWPrinterOptionsSectionController>();
+    section->initWithInterfaceName(QStringLiteral("ui/JWPrinterOptionsSection"), FendrelBundle());
+    ASSERT_TRUE(section->view());
+    ASSERT_TRUE(section->printerSelectionController());
+    JWPrinterStateController *row = section->printerStateController();
+    ASSERT_TRUE(row && row->printerStateReasonsTextField());
+    info->setCurrentPrinter(wrapperFor(info, QStringLiteral("fendrel_mono")));
+    section->setPrintInfo(info);
+    HXStackView *stack = section->printerOptionsStackView();
+
+    const struct {
+        const char *queue;
+        bool shown;
+        const char *textContains;
+    } cases[] = {
+        {"fendrel_stopped", true, "The printer is stopped."},
+        {"fendrel_mono", false, ""},
+        {"fendrel_stopped", true, "The printer is stopped."},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.queue);
+        info->setCurrentPrinter(wrapperFor(info, QString::fromLatin1(k.queue)));
+        // At once, without waiting for a rebuild.
+        EXPECT_EQ(row->shouldBeShown(), k.shown);
+        EXPECT_TRUE(row->printerStateReasonsTextField()->text().contains(QString::fromLatin1(k.textContains)));
+        EXPECT_EQ(k.shown, row->printerStateReasonsTextField()->text() != QString());
+        EXPECT_EQ(stack->visibilityPriority(row->view()) != 0, k.shown);
+        EXPECT_EQ(stack->visibilityPriority(section->printerSelectionController()->separatorLineView()) != 0, !k.shown);
+        EXPECT_EQ(row->observedPrinter(), info->currentPrinter());
+    }
+    EXPECT_TRUE(section->shouldAllowPrint()) << "no required job security here";
+}
+
+class SilentPrinter {
+public:
+    // A loopback port that takes connections and never answers.
+    SilentPrinter()
+    {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
+        ::listen(fd, 16);
+        socklen_t len = sizeof a;
+        ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len);
+        port = ntohs(a.sin_port);
+    }
+    ~SilentPrinter() { ::close(fd); }
+    int fd = -1;
+    int port = 0;
+};
+
+TEST_F(PrinterRowsTest, InformationPaneSupplyLevels)
+{
+    auto pane = std::make_unique<JWPrinterInfoController>();
+    pane->initWithInterfaceName(QStringLiteral("ui/JWPrinterInfo"), FendrelBundle());
+    ASSERT_TRUE(pane->view());
+    ASSERT_TRUE(pane->supplyLevelsView() && pane->suppliesInfoAvailableTextField());
+    info->setCurrentPrinter(wrapperFor(info, QStringLiteral("fendrel_ipp")));
+    pane->setPrintInfo(info);
+    EXPECT_TRUE(pane->shouldBeShown());
+    EXPECT_EQ(pane->printerName()->text(), QStringLiteral("Fendrel IPP Everywhere"));
+    EXPECT_EQ(pane->printerLocation()->text(), QStringLiteral("Test bench"));
+    ASSERT_TRUE(processEventsUntil([&] { return !pane->suppliesDict().isEmpty(); }, 15000));
+    QStringList names;
+    QList<int> levels;
+    for (const auto &r : pane->supplyLevelsView()->rows()) {
+        names << r.name;
+        levels << r.level;
+    }
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Black Toner"), QStringLiteral("Cyan Toner"),
+                                  QStringLiteral("Magenta Toner"), QStringLiteral("Yellow Toner")}));
+    EXPECT_EQ(levels, (QList<int>{80, 60, 40, 20}));
+    EXPECT_EQ(pane->supplyLevelsView()->parentWidget(), pane->supplyLevelsSection());
+    EXPECT_FALSE(pane->isTimeoutRunning());
+    EXPECT_FALSE(pane->securityDisclaimerView()->isVisibleTo(pane->view())) << "driverless: no driver notice";
+
+    // A fax queue: no query, the supply block leaves the stack and comes back after it.
+    info->setCurrentPrinter(wrapperFor(info, QStringLiteral("fendrel_fax")));
+    EXPECT_TRUE(pane->supplyViewWasRemoved());
+    EXPECT_FALSE(pane->printerInfoStackView()->arrangedSubviews().contains(pane->supplyLevelsMainView()));
+
+    // A printer that never answers: gathering, then not available after the time-out.
+    SilentPrinter silent;
+    const QString queue = QStringLiteral("fendrel_rows_silent");
+    ASSERT_TRUE(PrintSystem::run({QStringLiteral("lpadmin"), QStringLiteral("-p"), queue, QStringLiteral("-E"), QStringLiteral("-v"),
+                                  QStringLiteral("ipp://127.0.0.1:%1/ipp/print").arg(silent.port), QStringLiteral("-P"),
+                                  QStringLiteral("/usr/share/ppd/cupsfilters/pxlmono.ppd")}).ok());
+    JWPrinterInfoController::setSuppliesTimeoutMs(1500);
+    info->setCurrentPrinter(wrapperFor(info, queue));
+    JWPrinterInfoController::setSuppliesTimeoutMs(10000);
+    EXPECT_FALSE(pane->supplyViewWasRemoved());
+    EXPECT_TRUE(pane->printerInfoStackView()->arrangedSubviews().contains(pane->supplyLevelsMainView()));
+    EXPECT_EQ(pane->suppliesInfoAvailableTextField()->text(), QStringLiteral("Gathering Supplies Information"));
+    EXPECT_TRUE(pane->isTimeoutRunning());
+    ASSERT_TRUE(processEventsUntil([&] { return pane->suppliesCheckComplete(); }, 5000));
+    EXPECT_EQ(pane->suppliesInfoAvailableTextField()->text(), QStringLiteral("Information Not Available"));
+    EXPECT_FALSE(pane->suppliesCheckerProgressIndicator()->isVisibleTo(pane->view()));
+    EXPECT_TRUE(pane->suppliesDict().isEmpty());
+    PrintSystem::run({QStringLiteral("lpadmin"), QStringLiteral("-x"), queue});
+}
+
+} // namespace
