@@ -1,0 +1,299 @@
+// The paper pop-up over the private scheduler's queues (a real PPD, the driverless printer with
+// loaded media, a queue that takes custom sizes) read back from its menu, and the page-setup
+// sheet through its entry point: Format For, paper, orientation and scale chosen on the real
+// widgets, OK ending with 1 and keeping them, Cancel ending with 0 and restoring them.
+#include "stdopts_test_support.h"
+
+#include "panel/JWFormatForSelectionController.h"
+#include "panel/JWOrientationController.h"
+#include "panel/JWPageSetupController.h"
+#include "panel/JWPaperSizesController.h"
+#include "panel/JWPopUpButton.h"
+#include "panel/JWPrintPanelEntryPoints.h"
+#include "panel/JWScalingController.h"
+
+#include "model/HXPrinterWrapper.h"
+#include "model/JWPaperSize.h"
+#include "model/JWPrintInfoTypes.h"
+#include "platform/hx/HXSheetPresenter.h"
+#include "platform/printing/JWCustomPapers.h"
+#include "platform/printing/JWPaper.h"
+#include "platform/printing/JWPrinter.h"
+#include "support/PrintSystem.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QSignalSpy>
+
+using fendrel::test::PrintSystem;
+using namespace stdopts;
+
+namespace {
+
+std::shared_ptr<HXPrinterWrapper> wrap(const char *queue, const std::shared_ptr<HXPrintInfo> &info)
+{
+    JWPrinter printer = JWPrinterCreateFromPrinterID(QString::fromLatin1(queue));
+    if (!printer)
+        return nullptr;
+    auto wrapper = HXPrinterWrapper::initWithJWPrinter(printer, info);
+    JWRelease(printer);
+    return wrapper;
+}
+
+// The menu as text: headers in [brackets], separators as "--", submenus after "name >".
+QStringList readMenu(const QMenu *menu)
+{
+    QStringList out;
+    for (const QAction *a : menu->actions()) {
+        if (a->isSeparator())
+            out << QStringLiteral("--");
+        else if (!a->isEnabled() && !a->menu())
+            out << QStringLiteral("[%1]").arg(a->text());
+        else if (a->menu())
+            out << a->text() + QStringLiteral(" >");
+        else
+            out << a->text();
+    }
+    return out;
+}
+
+QAction *paperItem(JWPopUpButton *popup, const QString &paperID)
+{
+    std::function<QAction *(QMenu *)> find = [&](QMenu *menu) -> QAction * {
+        for (QAction *a : menu->actions()) {
+            if (a->menu()) {
+                if (QAction *inner = find(a->menu()))
+                    return inner;
+            } else if (const auto paper = JWPaperSizesController::paperOfItem(a); paper && paper->paperID() == paperID) {
+                return a;
+            }
+        }
+        return nullptr;
+    };
+    return find(popup->menu());
+}
+
+class PaperSizes : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        setUpClasses();
+        ASSERT_TRUE(PrintSystem::use());
+    }
+    // A paper row listing the papers of the queue (outside the print panel: the page-format printer's).
+    std::unique_ptr<JWPaperSizesController> rowFor(const std::shared_ptr<HXPrintInfo> &info, const char *queue)
+    {
+        auto printer = wrap(queue, info);
+        EXPECT_NE(printer, nullptr);
+        info->setPageFormatPrinter(printer);
+        auto row = std::make_unique<JWPaperSizesController>(QStringLiteral("ui/JWPaperSizes"), FendrelBundle());
+        EXPECT_NE(row->view(), nullptr);
+        row->setPrintInfo(info);
+        return row;
+    }
+};
+
+TEST_F(PaperSizes, APPDQueueListsItsPapersWithoutHeadersAndFollowsThePaper)
+{
+    auto info = printInfoWithFlags(kJWPanelOptionPaperSize);
+    auto row = rowFor(info, "fendrel_mono");
+    const QStringList menu = readMenu(row->paperPopupButton()->menu());
+    ASSERT_GE(menu.size(), 4) << menu.join(u'|').toStdString();
+    EXPECT_EQ(menu.last(), QStringLiteral("Manage Custom Sizes..."));
+    EXPECT_EQ(menu.at(menu.size() - 2), QStringLiteral("--"));
+    for (const QString &entry : menu.mid(0, menu.size() - 2)) {
+        EXPECT_FALSE(entry.startsWith(u'[')) << entry.toStdString(); // no ready media: no headers
+        EXPECT_NE(entry, QStringLiteral("--"));
+    }
+    QAction *a4 = paperItem(row->paperPopupButton(), QStringLiteral("iso-a4"));
+    if (!a4)
+        a4 = row->paperPopupButton()->itemWithTitle(menu.filter(QStringLiteral("A4")).value(0));
+    ASSERT_NE(a4, nullptr) << menu.join(u'|').toStdString();
+    const auto paper = JWPaperSizesController::paperOfItem(a4);
+    // The title carries the size; the tool tip the margins.
+    EXPECT_TRUE(a4->text().startsWith(paper->paperName() + QStringLiteral("  ")));
+    EXPECT_EQ(a4->toolTip(), paper->paperDescriptionString());
+
+    row->paperPopupButton()->chooseItem(a4);
+    EXPECT_TRUE(info->paperSizeObject()->isEqualTo(paper));
+    EXPECT_EQ(row->paperPopupButton()->selectedItem(), a4);
+    EXPECT_EQ(row->summary(), paper->paperName());
+    EXPECT_EQ(row->paperTextView()->text(), a4->text());
+
+    // Opening the pop-up rebuilds it around the print info's paper.
+    row->paperPopupButton()->popUp();
+    row->paperPopupButton()->menu()->hide();
+    ASSERT_NE(row->paperPopupButton()->selectedItem(), nullptr);
+    EXPECT_TRUE(info->paperSizeObject()->isEqualTo(JWPaperSizesController::paperOfItem(row->paperPopupButton()->selectedItem())));
+
+    // "Manage Custom Sizes..." opens nothing yet and leaves the current paper shown.
+    row->paperPopupButton()->chooseItem(row->paperPopupButton()->lastItem());
+    EXPECT_TRUE(info->paperSizeObject()->isEqualTo(JWPaperSizesController::paperOfItem(row->paperPopupButton()->selectedItem())));
+
+    // Without the paper option the row is not shown and builds nothing.
+    auto hidden = printInfoWithFlags(kJWPanelOptionCopies);
+    JWPaperSizesController off(QStringLiteral("ui/JWPaperSizes"), FendrelBundle());
+    off.view();
+    off.setPrintInfo(hidden);
+    EXPECT_FALSE(off.shouldBeShown());
+    EXPECT_EQ(off.paperPopupButton()->numberOfItems(), 0);
+}
+
+TEST_F(PaperSizes, TheDriverlessPrinterHeadsItsLoadedMediaFirst)
+{
+    auto info = printInfoWithFlags(kJWPanelOptionPaperSize);
+    auto printer = wrap("fendrel_ipp", info);
+    ASSERT_NE(printer, nullptr);
+    info->setPageFormatPrinter(printer);
+    // The printer's information (its ready media among it) arrives in the background.
+    ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return !printer->readyMedia().isEmpty(); }, 30000));
+    JWPaperSizesController row(QStringLiteral("ui/JWPaperSizes"), FendrelBundle());
+    row.view();
+    row.setPrintInfo(info);
+    const QStringList menu = readMenu(row.paperPopupButton()->menu());
+    ASSERT_FALSE(menu.isEmpty());
+    EXPECT_EQ(menu.first(), QStringLiteral("[Loaded in Printer]")) << menu.join(u'|').toStdString();
+    const qsizetype others = menu.indexOf(QStringLiteral("[Other Sizes]"));
+    ASSERT_GT(others, 1) << menu.join(u'|').toStdString();
+    EXPECT_EQ(menu.at(others - 1), QStringLiteral("--"));
+    EXPECT_EQ(others - 1, printer->loadedPapers().size() + 1);
+    EXPECT_EQ(menu.last(), QStringLiteral("Manage Custom Sizes..."));
+}
+
+TEST_F(PaperSizes, CustomPapersComeUnderTheirOwnHeader)
+{
+    JWPaper custom = nullptr;
+    ASSERT_EQ(JWPaperCreateCustom(nullptr, QStringLiteral("8D0E8D52-5A2B-4C7C-9E43-0E0F5CFAE201"),
+                                  QStringLiteral("Fendrel Card"), 300, 400, JWRect{10, 10, 10, 10}, &custom),
+              kJWNoErr);
+    ASSERT_EQ(JWPaperAddToUserPrefs(custom), kJWNoErr);
+    auto info = printInfoWithFlags(kJWPanelOptionPaperSize);
+    auto row = rowFor(info, "fendrel_custom");
+    const QStringList menu = readMenu(row->paperPopupButton()->menu());
+    JWPaperRemoveFromUserPrefs(custom);
+    JWRelease(custom);
+    const qsizetype header = menu.indexOf(QStringLiteral("[Custom Sizes]"));
+    ASSERT_GT(header, 0) << menu.join(u'|').toStdString();
+    EXPECT_EQ(menu.at(header - 1), QStringLiteral("--"));
+    EXPECT_TRUE(menu.at(header + 1).startsWith(QStringLiteral("Fendrel Card  "))) << menu.join(u'|').toStdString();
+}
+
+TEST_F(PaperSizes, PageSetupSheetEndsWithOneOnOKAndZeroOnCancel)
+{
+    for (const bool ok : {true, false}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        auto info = HXPrintInfo::create();
+        const auto paperBefore = info->paperSizeObject();
+        HXWindowController *made = JWPrivatePrepareTrellisPageSetupDialog(info.get(), 0x3);
+        std::unique_ptr<JWPageSetupController> sheet(qobject_cast<JWPageSetupController *>(made));
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(info->panelOptionFlags(), 0x8Cu);
+        ASSERT_NE(sheet->pageSetupWindow(), nullptr);
+        ASSERT_NE(sheet->formatForSelectionController(), nullptr);
+
+        // Format For: the queues with a local queue, after "Any Printer".
+        JWPopUpButton *formatFor = sheet->formatForSelectionController()->printerPopupButton();
+        auto monoItem = [&]() -> QAction * {
+            for (QAction *a : formatFor->itemArray())
+                if (const auto p = JWPrinterSelectionController::printerOfItem(a); p && p->printerID() == QStringLiteral("fendrel_mono"))
+                    return a;
+            return nullptr;
+        };
+        // The printer list arrives on a later turn; opening the pop-up rebuilds the menu.
+        ASSERT_TRUE(fendrel::test::processEventsUntil([&] {
+            formatFor->popUp();
+            formatFor->menu()->hide();
+            return monoItem() != nullptr;
+        }, 20000)) << formatFor->itemTitles().join(u'|').toStdString();
+        EXPECT_EQ(formatFor->itemAtIndex(0)->text(), QStringLiteral("Any Printer"));
+        EXPECT_TRUE(JWPrinterSelectionController::printerOfItem(formatFor->itemAtIndex(0))->isGeneric());
+        EXPECT_EQ(formatFor->itemTitles().last(), QStringLiteral("Devicery Settings..."));
+        EXPECT_EQ(formatFor->selectedItem(), formatFor->itemAtIndex(0));
+        QAction *mono = monoItem();
+        EXPECT_EQ(mono->text(), QStringLiteral("Fendrel Mono (Office 1)"));
+        formatFor->chooseItem(mono);
+        ASSERT_EQ(info->pageFormatPrinter()->printerID(), QStringLiteral("fendrel_mono"));
+        EXPECT_EQ(formatFor->selectedItem(), mono);
+
+        // The paper row now lists that queue's papers.
+        JWPopUpButton *papers = sheet->paperSizeViewController()->paperPopupButton();
+        QAction *a4 = paperItem(papers, QStringLiteral("iso-a4"));
+        if (!a4)
+            for (QAction *a : papers->itemArray())
+                if (a->text().startsWith(QStringLiteral("A4")))
+                    a4 = a;
+        ASSERT_NE(a4, nullptr) << papers->itemTitles().join(u'|').toStdString();
+        papers->chooseItem(a4);
+        const auto chosen = JWPaperSizesController::paperOfItem(a4);
+        sheet->orientationViewController()->landscapeRadioButton()->click();
+        Q_EMIT sheet->scalingViewController()->scalingTextField()->didBeginEditing();
+        typeAndEndEditing(sheet->scalingViewController()->scalingTextField(), QStringLiteral("50"));
+        ASSERT_TRUE(info->paperSizeObject()->isEqualTo(chosen));
+        ASSERT_EQ(info->paperOrientation(), kJWLandscape);
+        ASSERT_EQ(info->paperScaling(), 50);
+
+        // At 50 % the figure takes a third of the box's height (the page is landscape now).
+        EXPECT_NEAR(sheet->pellimoHeightContstraint()->constant(), sheet->paperSizeHeightContstraint()->constant() / 3.0, 0.5);
+
+        HXSheetPresenter::setResponder([](QDialog *, HXSheetPresenter::Mode, QWidget *) { return HXSheetPresenter::kShowForReal; });
+        int code = -1;
+        QWidget parent;
+        sheet->beginSheet(&parent, [&](int result) { code = result; });
+        (ok ? sheet->OKButton() : sheet->cancelButton())->click();
+        ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return code >= 0; }));
+        HXSheetPresenter::setResponder({});
+        EXPECT_EQ(code, ok ? 1 : 0);
+        EXPECT_EQ(sheet->dismissalCode(), ok ? 1 : 0);
+        if (ok) {
+            EXPECT_EQ(info->paperOrientation(), kJWLandscape);
+            EXPECT_EQ(info->paperScaling(), 50);
+            JWPaper paper = nullptr;
+            JWGetPageFormatPaper(info->JWPageFormat(), &paper);
+            QString id;
+            JWPaperGetID(paper, &id);
+            EXPECT_EQ(id, chosen->paperID());
+        } else {
+            EXPECT_EQ(info->paperOrientation(), kJWPortrait);
+            EXPECT_EQ(info->paperScaling(), 100);
+            EXPECT_TRUE(info->paperSizeObject()->isEqualTo(paperBefore));
+        }
+        // The panel's private entries are gone either way.
+        EXPECT_FALSE(info->dictionaryKeys().contains(QStringLiteral("JWOrigPrintInfoKey")));
+        parent.hide();
+    }
+}
+
+TEST_F(PaperSizes, IllustrationFitsTheSideViewAndSkipsSizelessUpdates)
+{
+    auto info = HXPrintInfo::create();
+    // Letter, portrait.
+    JWPaper letter = nullptr;
+    ASSERT_EQ(JWPaperCreate(nullptr, QStringLiteral("na-letter"), QStringLiteral("US Letter"), QStringLiteral("Letter"),
+                            612, 792, JWRect{18, 18, 18, 18}, &letter),
+              kJWNoErr);
+    info->setJWPaper(letter);
+    JWRelease(letter);
+    std::unique_ptr<HXWindowController> made(JWPrivatePrepareTrellisPageSetupDialog(info.get(), 0));
+    auto *sheet = qobject_cast<JWPageSetupController *>(made.get());
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_NE(sheet->pageSetupWindow(), nullptr);
+    sheet->sideView()->setFixedSize(400, 500);
+    sheet->updatePellimo();
+    EXPECT_EQ(sheet->pellimoPaperSize(), QSizeF(356, 460));
+    EXPECT_EQ(sheet->paperSizeWidthContstraint()->constant(), 356);
+    EXPECT_EQ(sheet->paperSizeHeightContstraint()->constant(), 460);
+    // Two thirds of the box's width at 100 %.
+    EXPECT_NEAR(sheet->pellimoWidthContstraint()->constant(), 356 * 0.66666667, 0.01);
+    const QRectF area = sheet->pellimoPaperBox()->imageableAreaRect();
+    EXPECT_NEAR(area.x(), 18 * 356.0 / 612, 0.01);
+    EXPECT_NEAR(area.width(), (612 - 36) * 356.0 / 612, 0.01);
+    EXPECT_NEAR(area.height(), (792 - 36) * 460.0 / 792, 0.01);
+
+    // A side view too small to hold a box leaves the illustration as it was.
+    sheet->sideView()->setFixedSize(30, 30);
+    sheet->updatePellimo();
+    EXPECT_EQ(sheet->paperSizeWidthContstraint()->constant(), 356);
+    EXPECT_EQ(sheet->pellimoPaperSize(), QSizeF());
+}
+
+} // namespace
