@@ -1,0 +1,11 @@
+#include "JWPrintOptionItemViewController.h"
+
+QString JWPrintOptionItemViewController::summary()
+{
+    return QString();
+}
+
+QString JWPrintOptionItemViewController::summaryForPreset()
+{
+    return QString();
+}

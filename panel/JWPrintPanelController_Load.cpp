@@ -1,0 +1,373 @@
+// Window load: the first printer, the snapshots, the side bar, the sections and panes in their
+// fixed order, the observers, and how the panel follows the print info while it runs.
+#include "JWPrintPanelController.h"
+
+#include "JWDisclosurePrintOptionController.h"
+#include "JWPrintOptionController.h"
+#include "JWPrintPreviewController.h"
+
+#include "model/HXPrinterWrapper.h"
+#include "model/JWPrintInfoKeys.h"
+#include "model/JWPrintInfoTypes.h"
+#include "model/helpers/JWHelpers.h"
+#include "platform/hx/HXButton.h"
+#include "platform/hx/HXDispatch.h"
+#include "platform/hx/HXLayoutConstraint.h"
+#include "platform/hx/HXLog.h"
+#include "platform/hx/HXNotificationCenter.h"
+#include "platform/hx/HXPrintInfo.h"
+#include "platform/hx/HXPrinter.h"
+#include "platform/hx/HXSplitView.h"
+#include "platform/hx/HXSplitViewController.h"
+#include "platform/hx/HXStackView.h"
+#include "platform/printing/JWBase.h"
+#include "platform/printing/JWPrinter.h"
+#include "platform/printing/JWSession.h"
+
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <cmath>
+
+using JWPrintPanelSections::Role;
+
+void JWPrintPanelController::windowDidLoad()
+{
+    if (!m_printInfo)
+        return;
+    if (m_printButton) {
+        m_printButton->setTarget(this);
+        m_printButton->setAction("printButtonClicked");
+    }
+    if (m_cancelButton) {
+        m_cancelButton->setTarget(this);
+        m_cancelButton->setAction("canelButtonClicked");
+        m_cancelButton->setKeyEquivalent(QStringLiteral("\x1b"));
+    }
+    if (m_helpButton) {
+        m_helpButton->setTarget(this);
+        m_helpButton->setAction("helpButtonClicked");
+    }
+
+    chooseInitialPrinter();
+    preparePageFormatAndPrintSettings();
+    if (m_printButton) {
+        auto printer = m_printInfo->currentPrinter();
+        m_printButton->setEnabled(!printer || !printer->isGeneric());
+    }
+    buildSideBar();
+    buildSections();
+    observePrintInfo();
+
+    // Every pane exists: each gets the print info, in this order, and starts its own work.
+    if (auto *preview = qobject_cast<JWPrintPreviewController *>(m_printPreviewController.data()))
+        preview->setPrintInfo(m_printInfo);
+    if (auto *pdf = dynamic_cast<JWPanelPDFServices *>(m_pdfServicesController.data()))
+        pdf->setPrintInfo(m_printInfo);
+    for (Role role : {Role::PrinterOptions, Role::StandardOptions, Role::Fax, Role::PageAttributes, Role::MediaQuality,
+                      Role::Layout, Role::PaperHandling, Role::OptionalJobSecurity, Role::Watermark,
+                      Role::FinishingOptions, Role::PrinterInfo, Role::VendorPrinterOptions}) {
+        if (JWPrintOptionController *p = pane(role))
+            p->setPrintInfo(m_printInfo);
+    }
+    updatePrinterOptionsList();
+}
+
+// The application's printer, else the user's default, else the session's: it becomes the print
+// info's printer and current printer. Without any the print info's own current printer stays.
+void JWPrintPanelController::chooseInitialPrinter()
+{
+    ::JWPrintSession session = m_printInfo->JWPrintSession();
+    JWPrinter candidate = nullptr;
+    bool created = false;
+    if (RXBSessionHasApplicationSetPrinter(session)) {
+        JWSessionGetCurrentPrinter(session, &candidate);
+    } else {
+        const QString name = ZNWCopyDefaultPrinterName();
+        if (!name.isEmpty()) {
+            candidate = JWPrinterCreateFromPrinterID(name);
+            created = candidate != nullptr;
+        }
+        if (!candidate)
+            JWSessionGetCurrentPrinter(session, &candidate);
+    }
+    if (!candidate)
+        return;
+    // The toolkit printer retains the library printer for as long as the print info keeps it.
+    std::shared_ptr<HXPrinter> printer = HXPrinter::_printerForPrinter(candidate);
+    if (created)
+        JWRelease(candidate);
+    if (!printer)
+        return;
+    m_printInfo->setPrinter(printer);
+    m_printInfo->setCurrentPrinter(HXPrinterWrapper::initWithHXPrinter(printer, m_printInfo));
+}
+
+void JWPrintPanelController::preparePageFormatAndPrintSettings()
+{
+    m_printInfo->setDestinationInfo(kJWDestinationPrinter, QString(), QUrl());
+    // The Cancel snapshot still holds the preset name; the presets' snapshot does not.
+    m_origPrintInfo = m_printInfo->copy();
+    m_printInfo->setValueInPrintSettings(QVariant(), QStringLiteral("preset-name"));
+    m_printInfo->setOrigPrintInfo(m_printInfo->copy());
+    m_printInfo->setDuplexMode(m_printInfo->defaultDuplexMode());
+}
+
+// The live preview, else the application's own view, else no side bar at all.
+void JWPrintPanelController::buildSideBar()
+{
+    const auto countPages = m_callbacks ? m_callbacks->_numberofpagescallback() : JWNumberOfPagesCallback();
+    const bool blocks = m_callbacks && countPages && m_callbacks->_thumbnailcallback();
+    const bool livePages = blocks && countPages() != -1;
+
+    JWPrintPreviewController *preview = nullptr;
+    if (livePages) {
+        preview = new JWPrintPreviewController(this);
+        if (preview->view()) {
+            m_printPreviewController = preview;
+            preview->setThumbnailCallbacks(m_callbacks);
+        } else {
+            delete preview;
+            preview = nullptr;
+        }
+        // The document's own page count, asked again through the holder the preview shares.
+        m_printInfo->setPageCount(m_callbacks->_numberofpagescallback()());
+    } else {
+        m_printInfo->setPageCount(kJWPrintSettingsLastPageAll);
+    }
+
+    HXSplitView *split = m_splitViewController ? m_splitViewController->splitView() : nullptr;
+    bool sideBar = false;
+    if (preview) {
+        // The preview's own view fills the side bar in place of the empty thumbnail scroller.
+        if (m_thumbnailScrollView)
+            m_thumbnailScrollView->hide();
+        if (m_sidebarView && m_sidebarView->layout())
+            m_sidebarView->layout()->addWidget(m_printPreviewController->view());
+        sideBar = true;
+    } else if (m_appThumbnailView && m_sidebarView) {
+        if (m_thumbnailScrollView) {
+            m_thumbnailScrollView->hide();
+            m_thumbnailScrollView->setParent(nullptr);
+            m_thumbnailScrollView->deleteLater();
+        }
+        QWidget *appView = m_appThumbnailView;
+        // Its own fixed width gives way to the side bar's 330 points, 36 points kept free below.
+        if (appView->minimumWidth() == appView->maximumWidth())
+            appView->setMaximumWidth(QWIDGETSIZE_MAX);
+        appView->setMinimumWidth(0);
+        m_sidebarView->setFixedWidth(330);
+        if (QLayout *l = m_sidebarView->layout()) {
+            l->setContentsMargins(0, 0, 0, 36);
+            l->setSpacing(0);
+            l->addWidget(appView);
+        }
+        appView->show();
+        sideBar = true;
+    }
+    if (split && m_sidebarViewController && sideBar) {
+        m_splitViewController->addSplitViewItem(m_sidebarViewController);
+        m_sidebarView->show();
+        if (preview)
+            preview->setThumbnailSplitViewItem(m_sidebarViewController);
+    } else if (m_sidebarView) {
+        m_sidebarView->hide();
+    }
+    if (split && m_printOptionsViewController) {
+        m_splitViewController->addSplitViewItem(m_printOptionsViewController);
+        if (m_printOptionsView)
+            m_printOptionsView->show();
+    }
+    if (split)
+        for (int i = 0; i < split->count(); ++i)
+            split->setCollapsible(i, false);
+}
+
+void JWPrintPanelController::addPane(Role role, HXStackView *stack)
+{
+    JWPrintOptionController *p = pane(role);
+    if (p && stack)
+        stack->addArrangedSubview(p->view());
+}
+
+// Every section and pane, in the fixed order; a pane whose class is not there is left out.
+void JWPrintPanelController::buildSections()
+{
+    const auto make = [this](Role role, const std::function<void(JWPrintOptionController *)> &beforeLoad = {}) {
+        const JWPrintPanelSections::Entry &e = JWPrintPanelSections::entry(role);
+        HXViewController *made = JWPrintPanelSections::makeController(e.className);
+        auto *p = qobject_cast<JWPrintOptionController *>(made);
+        if (!p) {
+            delete made;
+            return;
+        }
+        p->setParent(this);
+        p->initWithInterfaceName(e.interfaceName, FendrelBundle());
+        if (beforeLoad)
+            beforeLoad(p);
+        if (!p->view()) {
+            delete p;
+            return;
+        }
+        m_panes[role] = p;
+    };
+
+    make(Role::PrinterOptions);
+    addPane(Role::PrinterOptions, m_printersSectionStackView);
+
+    QList<JWDisclosurePrintOptionController *> accessories, plugins;
+    m_appOptions = JWPrintPanelSections::makeApplicationOptions(m_printInfo);
+    if (m_appOptions) {
+        accessories = m_appOptions->loadAppAccessoryControllers(m_accessoryControllers);
+        plugins = m_appOptions->loadAppPDEControllers(kJWPrintPanelPDEPluginType);
+    }
+    const bool copiesPagesPane = m_appOptions && m_appOptions->hasCopiesPagesPDE();
+
+    // With the application's Copies & Pages pane the section offers only two-sided printing.
+    make(Role::StandardOptions, [copiesPagesPane](JWPrintOptionController *p) {
+        if (copiesPagesPane)
+            JWPrintPanelSections::invokeWithBool(p, "setShowDuplexOnly", true);
+    });
+    if (!copiesPagesPane)
+        addPane(Role::StandardOptions, m_printOptionsStackView);
+
+    make(Role::Fax);
+    addPane(Role::Fax, m_moreOptionsStackView);
+    if (auto *fax = qobject_cast<JWDisclosurePrintOptionController *>(pane(Role::Fax)))
+        fax->showExpandedPrintOption(true);
+
+    for (JWDisclosurePrintOptionController *a : accessories)
+        if (a && m_moreOptionsStackView)
+            m_moreOptionsStackView->addArrangedSubview(a->view());
+    if (!plugins.isEmpty() && plugins.first() && m_moreOptionsStackView)
+        m_moreOptionsStackView->addArrangedSubview(plugins.first()->view());
+    JWDisclosurePrintOptionController *firstAppPane =
+        !accessories.isEmpty() ? accessories.first() : (!plugins.isEmpty() ? plugins.first() : nullptr);
+    if (firstAppPane)
+        firstAppPane->disclosureButtonClicked(this);
+    if (copiesPagesPane)
+        addPane(Role::StandardOptions, m_moreOptionsStackView);
+    for (int i = 1; i < plugins.size(); ++i)
+        if (plugins.at(i) && m_moreOptionsStackView)
+            m_moreOptionsStackView->addArrangedSubview(plugins.at(i)->view());
+
+    // 543 points when an application pane is wider than the column, else the column's width.
+    // Nothing is laid out before the window shows: the column's width is the one its
+    // description gives it.
+    if (m_printOptionsViewWidthConstraint) {
+        const double frameWidth = m_printOptionsViewWidthConstraint->constant();
+        const double widest = m_appOptions ? m_appOptions->maxAppOptionWidth() : 0.0;
+        m_printOptionsViewWidthConstraint->setConstant(frameWidth < widest ? 543.0 : frameWidth);
+    }
+
+    for (Role role : {Role::PageAttributes, Role::MediaQuality, Role::Layout, Role::PaperHandling,
+                      Role::OptionalJobSecurity, Role::Watermark, Role::FinishingOptions,
+                      Role::VendorPrinterOptions, Role::PrinterInfo}) {
+        make(role);
+        addPane(role, m_moreOptionsStackView);
+    }
+    if (m_printOptionsStackView && m_moreOptionsSectionBox) {
+        m_printOptionsStackView->addArrangedSubview(m_moreOptionsSectionBox);
+        m_moreOptionsSectionBox->show();
+    }
+
+    // The PDF menu sits in the button row.
+    if (HXViewController *pdf = JWPrintPanelSections::makeController(QStringLiteral("JWPDFServicesController"))) {
+        if (dynamic_cast<JWPanelPDFServices *>(pdf) && pdf->view() && m_pdfServicesHolder && m_pdfServicesHolder->layout()) {
+            pdf->setParent(this);
+            m_pdfServicesHolder->layout()->addWidget(pdf->view());
+            m_pdfServicesController = pdf;
+        } else {
+            delete pdf;
+        }
+    }
+
+    if (!copiesPagesPane && pane(Role::StandardOptions))
+        m_standardOptionsView = pane(Role::StandardOptions)->view();
+    if (firstAppPane)
+        m_firstApplicationOptionView = firstAppPane->view();
+}
+
+void JWPrintPanelController::observePrintInfo()
+{
+    QPointer<JWPrintPanelController> self(this);
+    const auto on = [this, self](const char *key, void (JWPrintPanelController::*handler)()) {
+        m_observations.push_back(m_printInfo->observe(QString::fromLatin1(key), [self, handler] {
+            if (self)
+                (self.data()->*handler)();
+        }));
+    };
+    on("currentPrinter", &JWPrintPanelController::currentPrinterDidChange);
+    on("printButtonTitle", &JWPrintPanelController::updatePrintButton);
+    on("printButtonEnabled", &JWPrintPanelController::updatePrintButton);
+    on("scalingFactor", &JWPrintPanelController::scalingFactorDidChange);
+    on("pageRanges", &JWPrintPanelController::updatePrintButton);
+    updatePrintButton();
+
+    HXNotificationCenter &center = HXNotificationCenter::defaultCenter();
+    m_observations.push_back(center.addObserver(kHXPrintInfoDidChangeNotification, nullptr, [self](const HXNotification &) {
+        if (self)
+            hxDispatchMain(self, [self] {
+                if (self)
+                    self->printInfoDidChange();
+            });
+    }));
+    m_observations.push_back(center.addObserver(kJWDoPrintNotification, m_printInfo.get(), [self](const HXNotification &) {
+        if (self)
+            self->doPrint();
+    }));
+    m_observations.push_back(center.addObserver(kJWPrintOptionsNeedsUpdateNotification, m_printInfo.get(),
+                                                [self](const HXNotification &) {
+                                                    if (self)
+                                                        self->updatePrinterOptionsList();
+                                                }));
+    m_observations.push_back(center.addObserver(HXWorkspaceWillPowerOffNotification, nullptr, [self](const HXNotification &) {
+        if (self)
+            self->workspaceWillPowerOff();
+    }));
+    // The session manager's request to save before the session ends is this platform's power-off.
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        auto conn = std::make_shared<QMetaObject::Connection>(
+            QObject::connect(app, &QGuiApplication::commitDataRequest, this, [self] {
+                if (self)
+                    self->workspaceWillPowerOff();
+            }));
+        m_observations.push_back(HXObservationToken([conn] { QObject::disconnect(*conn); }));
+    }
+}
+
+void JWPrintPanelController::currentPrinterDidChange()
+{
+    auto printer = m_printInfo->currentPrinter();
+    // A fax waits for valid recipients; the fax pane enables the button again.
+    m_printInfo->setPrintButtonEnabled(!(printer && printer->isFax()));
+    updatePrintButton();
+    QPointer<JWPrintPanelController> self(this);
+    hxDispatchMain(this, [self] {
+        if (self && self->m_dismissalCode < 0)
+            self->updatePrinterOptionsList();
+    });
+}
+
+void JWPrintPanelController::scalingFactorDidChange()
+{
+    const double percent = std::round(m_printInfo->scalingFactor() * 100.0);
+    if (percent != m_printInfo->paperScaling())
+        m_printInfo->setPaperScaling(percent);
+}
+
+void JWPrintPanelController::printInfoDidChange()
+{
+    if (!m_printInfo)
+        return;
+    const auto countPages = m_callbacks ? m_callbacks->_numberofpagescallback() : JWNumberOfPagesCallback();
+    if (countPages) {
+        const int64_t pages = countPages();
+        if (pages >= 1)
+            m_printInfo->setPageCount(pages);
+    } else {
+        m_printInfo->setPageCount(kJWPrintSettingsLastPageAll);
+    }
+}

@@ -1,0 +1,279 @@
+// The print panel over the private scheduler: the first printer, the visibility pass for a
+// driverless and a PPD queue, a fax queue's Print button and destination, the stopped-queue sheet,
+// and the two-sided state a driverless printer remembers.
+#include "panel/JWDisclosurePrintOptionController.h"
+#include "panel/JWPrintPanelController.h"
+
+#include "model/HXPrinterWrapper.h"
+#include "model/JWPrintInfoKeys.h"
+#include "model/helpers/JWHelpers.h"
+#include "platform/hx/HXAlertPresenter.h"
+#include "platform/hx/HXInterfaceLoader.h"
+#include "platform/hx/HXPrintInfo.h"
+#include "platform/printing/JWBase.h"
+#include "platform/printing/JWPreferences.h"
+#include "platform/printing/JWPrintSettings.h"
+#include "platform/printing/JWPrinter.h"
+#include "platform/printing/JWSession.h"
+#include "support/PrintSystem.h"
+#include "support/TestApp.h"
+
+#include <gtest/gtest.h>
+
+using fendrel::test::PrintSystem;
+using Role = JWPrintPanelController::Role;
+
+namespace {
+
+QMap<QString, bool> shown;
+QStringList asked;
+
+// A pane registered under a pane's class name; it answers shouldBeShown from the table above.
+class FakePane : public JWDisclosurePrintOptionController {
+public:
+    explicit FakePane(QString kind) : kind(std::move(kind)) {}
+    QString kind;
+    void loadView() override
+    {
+        initWithInterfaceName(QStringLiteral("ui/JWDisclosurePrintOption"), FendrelBundle());
+        JWDisclosurePrintOptionController::loadView();
+    }
+    bool shouldBeShown() override
+    {
+        asked << kind;
+        return shown.value(kind, true);
+    }
+};
+
+const char kFaxQueue[] = "fendrel_fax";
+// A stopped queue of this test's own, so that resuming it leaves the shared one alone.
+const char kOwnStoppedQueue[] = "fendrel_panel_stopped";
+
+class PrintPanelCupsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(PrintSystem::use());
+        fendrel::test::ensureApp();
+        ASSERT_NE(FendrelBundle(), nullptr);
+        for (const char *name : {"JWFaxInfoController", "JWMediaQualityController", "JWLayoutController",
+                                 "JWPaperHandlingController", "JWWatermarkController", "JWFinishingsController",
+                                 "JWVendorPrinterOptionsController", "JWPrinterInfoController",
+                                 "JWOptionalJobSecurityController"}) {
+            const QString kind = QString::fromLatin1(name);
+            HXInterfaceLoader::registerControllerClass(kind, [kind]() -> HXViewController * { return new FakePane(kind); });
+        }
+        RXBSetPrintingPref(QStringLiteral("UseLastPrinterAsCurrentPrinter"), false);
+        const auto made = PrintSystem::run({"lpadmin", "-p", kOwnStoppedQueue, "-E", "-v", "file:///dev/null", "-P",
+                                            "/usr/share/ppd/cupsfilters/pxlmono.ppd"});
+        ASSERT_TRUE(made.ok()) << made.err.constData();
+    }
+    static void TearDownTestSuite()
+    {
+        PrintSystem::run({"lpadmin", "-x", kOwnStoppedQueue});
+        PrintSystem::clearUserOptions();
+    }
+    void SetUp() override
+    {
+        shown.clear();
+        asked.clear();
+        info = HXPrintInfo::create();
+        panel = std::make_unique<JWPrintPanelController>(QStringLiteral("ui/JWPrintPanel"));
+        panel->prepareTrellisPrintWindow(info, 0, {});
+    }
+
+    // Makes the queue the application's printer, so window load keeps it.
+    void useQueue(const char *queue)
+    {
+        JWPrinter p = JWPrinterCreateFromPrinterID(QString::fromLatin1(queue));
+        ASSERT_NE(p, nullptr) << queue;
+        JWSessionSetCurrentJWPrinter(info->JWPrintSession(), p);
+        RXBSessionSetApplicationSetPrinter(info->JWPrintSession(), true);
+        JWRelease(p);
+    }
+    void switchTo(const char *queue)
+    {
+        JWPrinter p = JWPrinterCreateFromPrinterID(QString::fromLatin1(queue));
+        ASSERT_NE(p, nullptr) << queue;
+        info->setCurrentPrinter(HXPrinterWrapper::initWithJWPrinter(p, info));
+        JWRelease(p);
+        fendrel::test::processEventsFor(20); // the visibility pass is queued
+    }
+    bool isShown(Role role) const
+    {
+        JWPrintOptionController *p = panel->pane(role);
+        return p && panel->moreOptionsStackView()->visibilityPriority(p->view()) == 1000;
+    }
+    QString printSetting(const QString &key) const
+    {
+        QVariant v;
+        JWPrintSettingsGetValue(info->JWPrintSettings(), key, &v);
+        return v.toString();
+    }
+
+    std::shared_ptr<HXPrintInfo> info;
+    std::unique_ptr<JWPrintPanelController> panel;
+};
+
+TEST_F(PrintPanelCupsTest, TheApplicationsPrinterWinsOverTheDefault)
+{
+    ASSERT_TRUE(PrintSystem::run({"lpoptions", "-d", "fendrel_mono"}).ok());
+    useQueue("fendrel_color");
+    ASSERT_NE(panel->panelWindow(), nullptr);
+    ASSERT_NE(info->currentPrinter(), nullptr);
+    EXPECT_EQ(info->currentPrinter()->printerID(), "fendrel_color");
+    EXPECT_TRUE(panel->printButton()->isEnabled());
+    PrintSystem::clearUserOptions();
+
+    // Without an application printer the default one is taken.
+    SetUp();
+    ASSERT_TRUE(PrintSystem::run({"lpoptions", "-d", "fendrel_mono"}).ok());
+    ASSERT_NE(panel->panelWindow(), nullptr);
+    EXPECT_EQ(info->currentPrinter()->printerID(), "fendrel_mono");
+    PrintSystem::clearUserOptions();
+}
+
+TEST_F(PrintPanelCupsTest, VisibilityFollowsTheKindOfPrinter)
+{
+    shown["JWWatermarkController"] = false;
+    shown["JWVendorPrinterOptionsController"] = true;
+    useQueue("fendrel_ipp");
+    ASSERT_NE(panel->panelWindow(), nullptr);
+    ASSERT_TRUE(info->currentPrinter()->isWiskel());
+    EXPECT_TRUE(isShown(Role::MediaQuality));
+    EXPECT_FALSE(isShown(Role::Watermark));
+    EXPECT_TRUE(isShown(Role::FinishingOptions));
+    EXPECT_FALSE(isShown(Role::VendorPrinterOptions)) << "hidden whatever it answers";
+    EXPECT_FALSE(asked.contains("JWVendorPrinterOptionsController"));
+
+    switchTo("fendrel_mono");
+    EXPECT_FALSE(isShown(Role::MediaQuality));
+    EXPECT_FALSE(isShown(Role::FinishingOptions));
+    EXPECT_TRUE(isShown(Role::VendorPrinterOptions));
+    EXPECT_TRUE(isShown(Role::Layout));
+    EXPECT_FALSE(isShown(Role::OptionalJobSecurity));
+}
+
+TEST_F(PrintPanelCupsTest, FaxQueueButtonAndDestination)
+{
+    useQueue(kFaxQueue);
+    ASSERT_NE(panel->panelWindow(), nullptr);
+    ASSERT_TRUE(info->currentPrinter()->isFax());
+    EXPECT_TRUE(isShown(Role::Fax));
+    EXPECT_EQ(panel->printButton()->title(), "Fax");
+
+    // A fresh switch to the fax queue waits for valid recipients.
+    switchTo("fendrel_mono");
+    EXPECT_EQ(panel->printButton()->title(), "Print");
+    asked.clear();
+    switchTo(kFaxQueue);
+    EXPECT_FALSE(panel->printButton()->isEnabled());
+    info->setPrintButtonEnabled(true); // as the fax pane's recipients row does
+    EXPECT_TRUE(panel->printButton()->isEnabled());
+
+    // Leaving the fax queue hides the fax pane without asking it.
+    asked.clear();
+    switchTo("fendrel_mono");
+    EXPECT_FALSE(isShown(Role::Fax));
+    EXPECT_FALSE(asked.contains("JWFaxInfoController"));
+
+    switchTo(kFaxQueue);
+    info->setPrintButtonEnabled(true);
+    panel->printButtonClicked(panel->printButton());
+    EXPECT_EQ(info->destinationType(), kJWDestinationFax);
+    EXPECT_EQ(printSetting("com.zelto.print.DialogDismissedBy"), "Fax");
+    EXPECT_EQ(panel->dismissalCode(), 1);
+}
+
+TEST_F(PrintPanelCupsTest, StoppedQueueSheet)
+{
+    useQueue("fendrel_stopped");
+    ASSERT_NE(panel->panelWindow(), nullptr);
+    const auto printer = info->currentPrinter();
+    ASSERT_TRUE(printer->isStopped());
+    HXScriptedAlertResponder alerts({HXAlertThirdButtonReturn, HXAlertSecondButtonReturn});
+
+    panel->printButtonClicked(panel->printButton());
+    alerts.flush();
+    ASSERT_EQ(alerts.count(), 1);
+    const HXAlert &a = alerts.last();
+    EXPECT_EQ(a.buttons, (QStringList{"Resume", "Add to Printer", "Cancel"}));
+    EXPECT_EQ(a.style, HXAlert::Style::Warning);
+    EXPECT_EQ(a.messageText,
+              "Printing of jobs for this printer is stopped. Do you want to continue and resume the printing of jobs?");
+    EXPECT_TRUE(a.informativeText.startsWith("If you do not want to resume the printing of jobs"));
+    EXPECT_EQ(alerts.records().first().mode, HXAlertPresenter::Mode::Sheet);
+    EXPECT_EQ(panel->dismissalCode(), -1) << "Cancel keeps the panel open";
+
+    panel->printButtonClicked(panel->printButton()); // "Add to Printer": asked, then finished
+    alerts.flush();
+    fendrel::test::processEventsUntil([&] { return panel->dismissalCode() >= 0; });
+    EXPECT_EQ(panel->dismissalCode(), 1);
+    EXPECT_TRUE(printer->isStopped()) << "adding the job does not resume the queue";
+}
+
+TEST_F(PrintPanelCupsTest, ResumeResumesTheQueueAndPrints)
+{
+    ASSERT_TRUE(PrintSystem::run({"cupsdisable", kOwnStoppedQueue}).ok());
+    useQueue(kOwnStoppedQueue);
+    ASSERT_NE(panel->panelWindow(), nullptr);
+    const auto printer = info->currentPrinter();
+    ASSERT_TRUE(printer->isStopped());
+    HXScriptedAlertResponder alerts({HXAlertFirstButtonReturn});
+    panel->printButtonClicked(panel->printButton());
+    alerts.flush();
+    fendrel::test::processEventsUntil([&] { return panel->dismissalCode() >= 0; }, 15000);
+    EXPECT_EQ(panel->dismissalCode(), 1);
+    EXPECT_FALSE(printer->isStopped());
+}
+
+TEST_F(PrintPanelCupsTest, ThePrinterPrintedToBecomesTheDefaultButNeverTheGenericOne)
+{
+    RXBSetPrintingPref(QStringLiteral("UseLastPrinterAsCurrentPrinter"), true);
+    struct Case {
+        const char *queue; // null: the generic printer
+        QString defaultAfter;
+    } cases[] = {
+        {"fendrel_color", "fendrel_color"},
+        {nullptr, "fendrel_mono"},
+    };
+    for (const Case &c : cases) {
+        SetUp();
+        ASSERT_TRUE(PrintSystem::run({"lpoptions", "-d", "fendrel_mono"}).ok());
+        if (c.queue)
+            useQueue(c.queue);
+        ASSERT_NE(panel->panelWindow(), nullptr);
+        if (!c.queue)
+            info->setCurrentPrinter(info->genericPrinter());
+        // Opening in the PDF viewer finishes without asking the printer.
+        info->setDestinationInfo(kJWDestinationPreview, kJWDestinationFormatPDF, QUrl());
+        panel->printButtonClicked(panel->printButton());
+        EXPECT_EQ(panel->dismissalCode(), 1);
+        EXPECT_EQ(ZNWCopyDefaultPrinterName(), c.defaultAfter);
+        PrintSystem::clearUserOptions();
+    }
+    RXBSetPrintingPref(QStringLiteral("UseLastPrinterAsCurrentPrinter"), false);
+}
+
+TEST_F(PrintPanelCupsTest, DriverlessTwoSidedPrinterRemembersTheTwoSidedState)
+{
+    RXBSetPrintingPref(kJWSavedDuplexStatePref, qlonglong(kJWDuplexNone));
+    for (bool print : {false, true}) {
+        SetUp();
+        useQueue("fendrel_ipp");
+        ASSERT_NE(panel->panelWindow(), nullptr);
+        ASSERT_TRUE(info->currentPrinter()->canDuplex());
+        info->setDuplexMode(kJWDuplexNoTumble);
+        if (print) {
+            panel->printButtonClicked(panel->printButton());
+            fendrel::test::processEventsUntil([&] { return panel->dismissalCode() >= 0; });
+            EXPECT_EQ(panel->dismissalCode(), 1);
+        } else {
+            panel->canelButtonClicked();
+        }
+        EXPECT_EQ(RXBCopyNumberPrintingPref(kJWSavedDuplexStatePref).toLongLong(),
+                  print ? qlonglong(kJWDuplexNoTumble) : qlonglong(kJWDuplexNone));
+    }
+}
+
+} // namespace
