@@ -28,13 +28,22 @@ struct StateEntry {
     Clock::time_point at;
 };
 
-QMutex g_stateMutex;
-QHash<QString, StateEntry> g_states;
+// The caches live on the heap and are never destroyed: list rebuilds run on worker threads that
+// may still be finishing while the process exits, after static destructors have begun.
+struct StateCache {
+    QMutex stateMutex;
+    QHash<QString, StateEntry> states;
+    QMutex defaultMutex;
+    QString serverDefault;
+    Clock::time_point serverDefaultAt;
+    bool serverDefaultKnown = false;
+};
 
-QMutex g_defaultMutex;
-QString g_serverDefault;
-Clock::time_point g_serverDefaultAt;
-bool g_serverDefaultKnown = false;
+StateCache &cache()
+{
+    static StateCache *const instance = new StateCache;
+    return *instance;
+}
 
 } // namespace
 
@@ -59,28 +68,28 @@ void recordQueueState(const QString &name, const QVariantMap &attributes)
 {
     if (!attributes.contains(QStringLiteral("printer-state")))
         return;
-    QMutexLocker lock(&g_stateMutex);
-    g_states.insert(name, StateEntry{stateFromAttributes(attributes), Clock::now()});
+    QMutexLocker lock(&cache().stateMutex);
+    cache().states.insert(name, StateEntry{stateFromAttributes(attributes), Clock::now()});
 }
 
 void forgetQueueState(const QString &name)
 {
-    QMutexLocker lock(&g_stateMutex);
-    g_states.remove(name);
+    QMutexLocker lock(&cache().stateMutex);
+    cache().states.remove(name);
 }
 
 void forgetAllQueueStates()
 {
-    QMutexLocker lock(&g_stateMutex);
-    g_states.clear();
+    QMutexLocker lock(&cache().stateMutex);
+    cache().states.clear();
 }
 
 void recordServerDefault(const QString &name)
 {
-    QMutexLocker lock(&g_defaultMutex);
-    g_serverDefault = name;
-    g_serverDefaultAt = Clock::now();
-    g_serverDefaultKnown = true;
+    QMutexLocker lock(&cache().defaultMutex);
+    cache().serverDefault = name;
+    cache().serverDefaultAt = Clock::now();
+    cache().serverDefaultKnown = true;
 }
 
 } // namespace jwprinter
@@ -94,10 +103,10 @@ JWStatus JWPrinterCopyState(JWPrinter printer, QVariantMap *outState)
         return kJWNoErr;
     }
     {
-        QMutexLocker lock(&g_stateMutex);
-        auto it = g_states.constFind(printer->id);
+        QMutexLocker lock(&cache().stateMutex);
+        auto it = cache().states.constFind(printer->id);
         const auto limit = monitorRunning() ? kStateFreshMonitored : kStateFreshAlone;
-        if (it != g_states.cend() && Clock::now() - it->at < limit) {
+        if (it != cache().states.cend() && Clock::now() - it->at < limit) {
             *outState = it->state;
             return kJWNoErr;
         }
@@ -248,9 +257,9 @@ static QList<LpoptionsLine> readLpoptions(const QString &path)
 static QString serverDefault()
 {
     {
-        QMutexLocker lock(&g_defaultMutex);
-        if (g_serverDefaultKnown && Clock::now() - g_serverDefaultAt < kServerDefaultFresh)
-            return g_serverDefault;
+        QMutexLocker lock(&cache().defaultMutex);
+        if (cache().serverDefaultKnown && Clock::now() - cache().serverDefaultAt < kServerDefaultFresh)
+            return cache().serverDefault;
     }
     ipp_t *request = ippNewRequest(IPP_OP_CUPS_GET_DEFAULT);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
