@@ -7,6 +7,7 @@
 
 #include "platform/hx/HXNotificationCenter.h"
 #include "platform/printing/JWPreferences.h"
+#include "platform/printing/JWTicket.h"
 
 using namespace JWPrintInfoStore;
 
@@ -22,24 +23,8 @@ QVariant JWPrintInfoStore::setting(const HXPrintInfo &info, const QString &key)
 
 bool JWPrintInfoStore::isNumber(const QVariant &value)
 {
-    switch (value.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
+    // The settings live in a ticket: a number is what the ticket reads as one.
+    return JWTicketIsNumberType(value.metaType().id());
 }
 
 QString JWPrintInfoStore::stringSetting(const HXPrintInfo &info, const QString &key)

@@ -377,6 +377,19 @@ void routeEntry(const std::shared_ptr<HXPrintInfo> &printInfo, const std::shared
     }
 }
 
+// Puts copies or collation back to what the job had when the panel opened (one copy, collated,
+// without a snapshot); false for every other key.
+bool restoreJobValue(::JWPrintSettings settings, const std::shared_ptr<HXPrintInfo> &snapshot, const QString &key)
+{
+    if (key == kJWPrintSettingsCopiesKey)
+        JWSetCopies(settings, snapshot ? uint32_t(snapshot->numCopies()) : 1u, false);
+    else if (key == kJWPrintSettingsCollateKey)
+        JWSetCollate(settings, snapshot ? snapshot->collatePages() : true, false);
+    else
+        return false;
+    return true;
+}
+
 bool colorMatchingModeLocked(const std::shared_ptr<HXPrintInfo> &printInfo)
 {
     bool locked = false;
@@ -432,10 +445,8 @@ void JWPresetObject::applyToPrintInfo(const std::shared_ptr<HXPrintInfo> &printI
         const QVariantMap missing = extra(preset, current);
         for (auto it = missing.cbegin(); it != missing.cend(); ++it) {
             const QString &key = it.key();
-            if (key == kJWPrintSettingsCopiesKey)
-                JWSetCopies(settings, snapshot ? uint32_t(snapshot->numCopies()) : 1u, false);
-            else if (key == kJWPrintSettingsCollateKey)
-                JWSetCollate(settings, snapshot ? snapshot->collatePages() : true, false);
+            if (restoreJobValue(settings, snapshot, key))
+                continue;
             else if (key == QLatin1String("ZL_ColorMatchingMode") && locked)
                 continue;
             else if (keptFromPresets(key, secretOptions))
@@ -484,11 +495,9 @@ void JWPresetObject::clearFromPrintInfo(const std::shared_ptr<HXPrintInfo> &prin
         const QStringList secretOptions = secretOptionKeywords(printer);
         for (auto it = m_presetPrintSettingsDict->cbegin(); it != m_presetPrintSettingsDict->cend(); ++it) {
             const QString &key = it.key();
-            if (key == kJWPrintSettingsCopiesKey) {
-                JWSetCopies(settings, snapshot ? uint32_t(snapshot->numCopies()) : 1u, false);
-            } else if (key == kJWPrintSettingsCollateKey) {
-                JWSetCollate(settings, snapshot ? snapshot->collatePages() : true, false);
-            } else if (key == kJWPresetPaperInfoKey) {
+            if (restoreJobValue(settings, snapshot, key))
+                continue;
+            if (key == kJWPresetPaperInfoKey) {
                 if (printInfo->showingPaperSize() && snapshot)
                     printInfo->setPaperSizeObject(snapshot->paperSizeObject());
             } else if (key == kJWPresetOrientationKey) {

@@ -18,13 +18,6 @@ namespace {
 const QString kClientID = QStringLiteral("com.zelto.jobweaver");
 constexpr double kSizeTolerance = 2.0;
 
-JWPageFormat makeFormat(JWTicketRef adoptedTicket)
-{
-    auto *f = new JWOpaquePageFormat;
-    f->ticket = adoptedTicket;
-    return f;
-}
-
 JWTicketRef paperTicketOf(JWPageFormat format)
 {
     JWTicketRef sub = nullptr;
@@ -145,6 +138,21 @@ double scaleOf(JWPageFormat format)
     return s;
 }
 
+// One of the adjusted rectangles, computed for no printer first when the ticket lacks it.
+JWStatus adjustedRect(JWPageFormat format, const QString &key, JWRect *outRect)
+{
+    if (!format || !outRect)
+        return kJWParamErr;
+    QVariant v;
+    if (JWTicketGetItem(format->ticket, key, &v) != kJWNoErr) {
+        const JWStatus st = JWPageFormatComputeAdjustedRectsWithPrinter(format, nullptr);
+        if (st != kJWNoErr)
+            return st;
+    }
+    *outRect = JWTicketGetThisJWRect(format->ticket, key);
+    return kJWNoErr;
+}
+
 } // namespace
 
 JWOpaquePageFormat::~JWOpaquePageFormat()
@@ -165,68 +173,30 @@ void JWOpaquePageFormat::dropPaperCache()
 
 JWStatus JWPageFormatCreate(JWPageFormat *outFormat)
 {
-    if (!outFormat)
-        return kJWParamErr;
-    *outFormat = nullptr;
-    JWTicketRef t = nullptr;
-    const JWStatus st = JWTicketCreate(kJWPageFormatTicketType, &t);
+    const JWStatus st = jwticketobject::create(kJWPageFormatTicketType, outFormat);
     if (st != kJWNoErr)
         return st;
-    JWPageFormat f = makeFormat(t);
-    JWTicketSetItem(t, kJWPageFormatOrientationKey, qlonglong(kJWPortrait), false);
-    JWTicketSetItem(t, kJWPageFormatScaleKey, 100.0, false);
+    JWPageFormat f = *outFormat;
+    JWTicketSetItem(f->ticket, kJWPageFormatOrientationKey, qlonglong(kJWPortrait), false);
+    JWTicketSetItem(f->ticket, kJWPageFormatScaleKey, 100.0, false);
     installDefaultPaper(f);
     JWPageFormatComputeAdjustedRectsWithPrinter(f, nullptr);
-    *outFormat = f;
     return kJWNoErr;
 }
 
 JWStatus JWPageFormatCopy(JWPageFormat format, JWPageFormat *outCopy)
 {
-    if (!outCopy)
-        return kJWParamErr;
-    *outCopy = nullptr;
-    if (!format)
-        return kJWParamErr;
-    JWTicketRef t = nullptr;
-    const JWStatus st = JWTicketCopy(format->ticket, &t);
-    if (st != kJWNoErr)
-        return st;
-    JWPageFormat copy = makeFormat(t);
-    copy->usingRemoteObjects = format->usingRemoteObjects;
-    *outCopy = copy;
-    return kJWNoErr;
+    return jwticketobject::copy(format, outCopy);
 }
 
 JWStatus JWPageFormatCopyInto(JWPageFormat source, JWPageFormat dest)
 {
-    if (!source || !dest)
-        return kJWParamErr;
-    if (source == dest)
-        return kJWNoErr;
-    JWTicketRef t = nullptr;
-    const JWStatus st = JWTicketCopy(source->ticket, &t);
-    if (st != kJWNoErr)
-        return st;
-    dest->dropPaperCache();
-    JWTicketRef old = dest->ticket;
-    dest->ticket = t;
-    if (old)
-        old->release();
-    return kJWNoErr;
+    return jwticketobject::copyInto(source, dest);
 }
 
 JWStatus JWPageFormatCreateWithDictionary(const QVariantMap &dict, JWPageFormat *outFormat)
 {
-    if (!outFormat)
-        return kJWParamErr;
-    *outFormat = nullptr;
-    JWTicketRef t = nullptr;
-    const JWStatus st = JWTicketCreateFromDict(dict, kJWPageFormatTicketType, &t);
-    if (st != kJWNoErr)
-        return st;
-    *outFormat = makeFormat(t);
-    return kJWNoErr;
+    return jwticketobject::createWithDictionary(dict, kJWPageFormatTicketType, outFormat);
 }
 
 JWTicketRef JWPageFormatGetTicket(JWPageFormat format)
@@ -236,13 +206,7 @@ JWTicketRef JWPageFormatGetTicket(JWPageFormat format)
 
 JWStatus JWPageFormatCreateDict(JWPageFormat format, QVariantMap *outDict)
 {
-    if (!outDict)
-        return kJWParamErr;
-    if (!format) {
-        outDict->clear();
-        return kJWParamErr;
-    }
-    return JWTicketCreateDict(format->ticket, outDict);
+    return jwticketobject::createDict(format, outDict);
 }
 
 JWStatus JWGetOrientation(JWPageFormat format, uint16_t *outOrientation)
@@ -351,30 +315,12 @@ JWStatus JWPageFormatComputeAdjustedRectsWithPrinter(JWPageFormat format, JWPrin
 
 JWStatus JWPageFormatGetAdjustedPageRect(JWPageFormat format, JWRect *outRect)
 {
-    if (!format || !outRect)
-        return kJWParamErr;
-    QVariant v;
-    if (JWTicketGetItem(format->ticket, kJWPageFormatAdjustedPageRectKey, &v) != kJWNoErr) {
-        const JWStatus st = JWPageFormatComputeAdjustedRectsWithPrinter(format, nullptr);
-        if (st != kJWNoErr)
-            return st;
-    }
-    *outRect = JWTicketGetThisJWRect(format->ticket, kJWPageFormatAdjustedPageRectKey);
-    return kJWNoErr;
+    return adjustedRect(format, kJWPageFormatAdjustedPageRectKey, outRect);
 }
 
 JWStatus JWPageFormatGetAdjustedPaperRect(JWPageFormat format, JWRect *outRect)
 {
-    if (!format || !outRect)
-        return kJWParamErr;
-    QVariant v;
-    if (JWTicketGetItem(format->ticket, kJWPageFormatAdjustedPaperRectKey, &v) != kJWNoErr) {
-        const JWStatus st = JWPageFormatComputeAdjustedRectsWithPrinter(format, nullptr);
-        if (st != kJWNoErr)
-            return st;
-    }
-    *outRect = JWTicketGetThisJWRect(format->ticket, kJWPageFormatAdjustedPaperRectKey);
-    return kJWNoErr;
+    return adjustedRect(format, kJWPageFormatAdjustedPaperRectKey, outRect);
 }
 
 QString JWPageFormatGetFormattingPrinter(JWPageFormat format)

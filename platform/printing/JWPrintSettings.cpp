@@ -30,13 +30,6 @@ JWTicketBaseObject::~JWTicketBaseObject()
 
 namespace {
 
-JWPrintSettings makeSettings(JWTicketRef adoptedTicket)
-{
-    auto *s = new JWOpaquePrintSettings;
-    s->ticket = adoptedTicket;
-    return s;
-}
-
 // A whole number in 0..UINT32_MAX read from a numeric item.
 bool readUInt32(JWPrintSettings settings, const QString &key, uint32_t *out)
 {
@@ -56,63 +49,22 @@ bool readUInt32(JWPrintSettings settings, const QString &key, uint32_t *out)
 
 JWStatus JWPrintSettingsCreate(JWPrintSettings *outSettings)
 {
-    if (!outSettings)
-        return kJWParamErr;
-    JWTicketRef t = nullptr;
-    const JWStatus st = JWTicketCreate(kJWPrintSettingsTicketType, &t);
-    if (st != kJWNoErr) {
-        *outSettings = nullptr;
-        return st;
-    }
-    *outSettings = makeSettings(t);
-    return kJWNoErr;
+    return jwticketobject::create(kJWPrintSettingsTicketType, outSettings);
 }
 
 JWStatus JWPrintSettingsCopy(JWPrintSettings settings, JWPrintSettings *outCopy)
 {
-    if (!outCopy)
-        return kJWParamErr;
-    *outCopy = nullptr;
-    if (!settings)
-        return kJWParamErr;
-    JWTicketRef t = nullptr;
-    const JWStatus st = JWTicketCopy(settings->ticket, &t);
-    if (st != kJWNoErr)
-        return st;
-    JWPrintSettings copy = makeSettings(t);
-    copy->usingRemoteObjects = settings->usingRemoteObjects;
-    *outCopy = copy;
-    return kJWNoErr;
+    return jwticketobject::copy(settings, outCopy);
 }
 
 JWStatus JWPrintSettingsCopyInto(JWPrintSettings source, JWPrintSettings dest)
 {
-    if (!source || !dest)
-        return kJWParamErr;
-    if (source == dest)
-        return kJWNoErr;
-    JWTicketRef t = nullptr;
-    const JWStatus st = JWTicketCopy(source->ticket, &t);
-    if (st != kJWNoErr)
-        return st;
-    JWTicketRef old = dest->ticket;
-    dest->ticket = t;
-    if (old)
-        old->release();
-    return kJWNoErr;
+    return jwticketobject::copyInto(source, dest);
 }
 
 JWStatus JWPrintSettingsCreateWithDictionary(const QVariantMap &dict, JWPrintSettings *outSettings)
 {
-    if (!outSettings)
-        return kJWParamErr;
-    *outSettings = nullptr;
-    JWTicketRef t = nullptr;
-    const JWStatus st = JWTicketCreateFromDict(dict, kJWPrintSettingsTicketType, &t);
-    if (st != kJWNoErr)
-        return st;
-    *outSettings = makeSettings(t);
-    return kJWNoErr;
+    return jwticketobject::createWithDictionary(dict, kJWPrintSettingsTicketType, outSettings);
 }
 
 JWTicketRef JWPrintSettingsGetTicket(JWPrintSettings settings)
@@ -234,11 +186,5 @@ JWStatus JWPrintSettingsSetJobName(JWPrintSettings settings, const QString &name
 
 JWStatus JWPrintSettingsCreateDict(JWPrintSettings settings, QVariantMap *outDict)
 {
-    if (!outDict)
-        return kJWParamErr;
-    if (!settings) {
-        outDict->clear();
-        return kJWParamErr;
-    }
-    return JWTicketCreateDict(settings->ticket, outDict);
+    return jwticketobject::createDict(settings, outDict);
 }

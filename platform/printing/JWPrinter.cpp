@@ -270,6 +270,22 @@ QVariantMap ippGroupToMap(ipp_t *ipp, ipp_attribute_t *attr, ipp_attribute_t **n
     return map;
 }
 
+QList<QVariantMap> ippGroupMaps(ipp_t *response, ipp_tag_t group)
+{
+    QList<QVariantMap> maps;
+    ipp_attribute_t *attr = ippFirstAttribute(response);
+    while (attr) {
+        if (ippGetGroupTag(attr) != group) {
+            attr = ippNextAttribute(response);
+            continue;
+        }
+        ipp_attribute_t *next = nullptr;
+        maps.append(ippGroupToMap(response, attr, &next));
+        attr = next;
+    }
+    return maps;
+}
+
 QStringList toStringList(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
@@ -365,16 +381,11 @@ JWStatus JWServerCreatePrinterList(const char *server, QList<JWPrinter> *outList
     if (!response)
         return status == kJWNotFoundErr ? kJWNoErr : status; // no queues at all answers not-found
 
+    const QList<QVariantMap> queues = ippGroupMaps(response, IPP_TAG_PRINTER);
+    ippDelete(response);
+
     QString serverDefault;
-    ipp_attribute_t *attr = ippFirstAttribute(response);
-    while (attr) {
-        if (ippGetGroupTag(attr) != IPP_TAG_PRINTER) {
-            attr = ippNextAttribute(response);
-            continue;
-        }
-        ipp_attribute_t *next = nullptr;
-        const QVariantMap attrs = ippGroupToMap(response, attr, &next);
-        attr = next;
+    for (const QVariantMap &attrs : queues) {
         const QString name = attrs.value(QStringLiteral("printer-name")).toString();
         if (!isValidQueueName(name)) {
             qCWarning(lcJWPrinter, "JWServerCreatePrinterList: skipping a queue whose name cannot be "
@@ -386,7 +397,6 @@ JWStatus JWServerCreatePrinterList(const char *server, QList<JWPrinter> *outList
         recordQueueState(name, attrs);
         outList->append(makePrinter(attrs));
     }
-    ippDelete(response);
     recordServerDefault(serverDefault);
     return kJWNoErr;
 }
@@ -416,10 +426,7 @@ JWPrinter JWPrinterCreateFromPrinterID(const QString &printerID)
     ipp_t *response = schedulerRequest(request, "/", "JWPrinterCreateFromPrinterID", &status);
     if (!response)
         return nullptr;
-    ipp_attribute_t *first = ippFirstAttribute(response);
-    while (first && ippGetGroupTag(first) != IPP_TAG_PRINTER)
-        first = ippNextAttribute(response);
-    QVariantMap attrs = first ? ippGroupToMap(response, first, nullptr) : QVariantMap();
+    const QVariantMap attrs = ippGroupMaps(response, IPP_TAG_PRINTER).value(0);
     ippDelete(response);
     // The scheduler finds queues by name without regard to case; the identifier is its own.
     if (attrs.value(QStringLiteral("printer-name")).toString().isEmpty())

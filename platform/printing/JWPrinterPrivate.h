@@ -91,6 +91,8 @@ QVariantList ippAttributeList(ipp_attribute_t *attr);
 // Every attribute of one group run starting at `attr` (up to the next separator) as a map;
 // *next receives the attribute after the run (nullptr at the end).
 QVariantMap ippGroupToMap(ipp_t *ipp, ipp_attribute_t *attr, ipp_attribute_t **next);
+// Every group of that tag in a response (a queue's attributes, an event's) as a map, in order.
+QList<QVariantMap> ippGroupMaps(ipp_t *response, ipp_tag_t group);
 // Every attribute of the collection.
 QVariantMap ippCollectionToMap(ipp_t *collection);
 

@@ -100,18 +100,9 @@ QHash<QString, bool> currentOffline()
     ipp_t *response = schedulerRequest(request, "/", "JWMonitorOnlineOfflineState", &status);
     if (!response)
         return out;
-    ipp_attribute_t *attr = ippFirstAttribute(response);
-    while (attr) {
-        if (ippGetGroupTag(attr) != IPP_TAG_PRINTER) {
-            attr = ippNextAttribute(response);
-            continue;
-        }
-        ipp_attribute_t *next = nullptr;
-        const QVariantMap attrs = ippGroupToMap(response, attr, &next);
-        attr = next;
+    for (const QVariantMap &attrs : ippGroupMaps(response, IPP_TAG_PRINTER))
         out.insert(attrs.value(QStringLiteral("printer-name")).toString(),
                    isOffline(attrs.value(QStringLiteral("printer-state-reasons"))));
-    }
     ippDelete(response);
     return out;
 }
@@ -163,16 +154,10 @@ bool pollEvents(int id, int *sequence, QHash<QString, bool> *offline)
     ipp_t *response = schedulerRequest(request, "/", "JWMonitorOnlineOfflineState", &status);
     if (!response)
         return status != kJWNotFoundErr && status != kJWServerErr;
+    const QList<QVariantMap> events = ippGroupMaps(response, IPP_TAG_EVENT_NOTIFICATION);
+    ippDelete(response);
     bool listChanged = false;
-    ipp_attribute_t *attr = ippFirstAttribute(response);
-    while (attr) {
-        if (ippGetGroupTag(attr) != IPP_TAG_EVENT_NOTIFICATION) {
-            attr = ippNextAttribute(response);
-            continue;
-        }
-        ipp_attribute_t *next = nullptr;
-        const QVariantMap event = ippGroupToMap(response, attr, &next);
-        attr = next;
+    for (const QVariantMap &event : events) {
         const int seq = event.value(QStringLiteral("notify-sequence-number")).toInt();
         if (seq >= *sequence)
             *sequence = seq + 1;
@@ -203,7 +188,6 @@ bool pollEvents(int id, int *sequence, QHash<QString, bool> *offline)
             }
         }
     }
-    ippDelete(response);
     if (listChanged)
         announceListChange();
     return true;

@@ -21,11 +21,9 @@ JWOpaqueTicket::~JWOpaqueTicket()
     }
 }
 
-namespace {
-
-bool isNumberType(int id)
+bool JWTicketIsNumberType(int metaTypeId)
 {
-    switch (id) {
+    switch (metaTypeId) {
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
@@ -44,6 +42,8 @@ bool isNumberType(int id)
         return false;
     }
 }
+
+namespace {
 
 // Whether `ancestor` can be reached from `from` through sub-tickets (or is `from` itself).
 bool reaches(JWTicketRef from, JWTicketRef target)
@@ -321,7 +321,7 @@ QVariant JWTicketGetThisTypedItem(JWTicketRef ticket, const QString &key, QMetaT
     if (have == int(type))
         return v;
     if (type == QMetaType::Bool) {
-        if (have == QMetaType::Bool || isNumberType(have))
+        if (have == QMetaType::Bool || JWTicketIsNumberType(have))
             return QVariant(v.toDouble() != 0.0);
         if (have == QMetaType::QString) {
             const QString s = v.toString().trimmed();
@@ -334,8 +334,8 @@ QVariant JWTicketGetThisTypedItem(JWTicketRef ticket, const QString &key, QMetaT
         }
         return {};
     }
-    if (isNumberType(int(type))) {
-        if (!isNumberType(have) && have != QMetaType::Bool)
+    if (JWTicketIsNumberType(int(type))) {
+        if (!JWTicketIsNumberType(have) && have != QMetaType::Bool)
             return {};
         if (type != QMetaType::Double && type != QMetaType::Float) {
             const double d = v.toDouble();
@@ -381,7 +381,7 @@ JWRect JWTicketGetThisJWRect(JWTicketRef ticket, const QString &key)
         return {};
     double d[4];
     for (int i = 0; i < 4; ++i) {
-        if (!isNumberType(list.at(i).metaType().id()))
+        if (!JWTicketIsNumberType(list.at(i).metaType().id()))
             return {};
         d[i] = list.at(i).toDouble();
         if (!std::isfinite(d[i]))

@@ -54,6 +54,9 @@ JWStatus JWTicketSetItem(JWTicketRef ticket, const QString &key, const QVariant 
 bool JWTicketIsItemLocked(JWTicketRef ticket, const QString &key);
 // The item keys, sorted.
 QStringList JWTicketCopyItemKeys(JWTicketRef ticket);
+// Whether values of that meta type are numbers to a ticket, read and converted as such
+// (booleans and texts are not).
+bool JWTicketIsNumberType(int metaTypeId);
 // The item converted to the type (numbers between number types, "true"/"false" text to a bool);
 // an invalid QVariant when it is missing or does not convert.
 QVariant JWTicketGetThisTypedItem(JWTicketRef ticket, const QString &key, QMetaType::Type type);

@@ -11,15 +11,13 @@
 #include "platform/hx/HXBundle.h"
 #include "platform/hx/HXStackView.h"
 #include "platform/hx/HXViewController.h"
+#include "support/TemporaryBundle.h"
 #include "support/TestApp.h"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
 #include <QFrame>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -129,13 +127,9 @@ const char kViews[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 TEST_F(HelperViewsTest, DescriptionsMakeTheHelpersViewClasses)
 {
-    QTemporaryDir dir;
-    QDir(dir.path()).mkpath("ui");
-    QFile f(dir.filePath("ui/Views.ui"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(kViews);
-    f.close();
-    HXBundle *bundle = HXBundle::registerBundle("com.zelto.test.helperviews", dir.path());
+    fendrel::test::TemporaryBundle files;
+    ASSERT_TRUE(files.write("ui/Views.ui", kViews));
+    HXBundle *bundle = files.registerAs("com.zelto.test.helperviews");
     auto c = HXViewController::loadFromInterface("ui/Views", bundle);
     ASSERT_TRUE(c);
     auto *clip = c->findView<JWFlippedClipView>("clip");

@@ -8,16 +8,14 @@
 #include "platform/hx/HXNumberFormatter.h"
 #include "platform/hx/HXStackView.h"
 #include "platform/hx/HXViewController.h"
+#include "support/TemporaryBundle.h"
 #include "support/TestApp.h"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -194,11 +192,10 @@ protected:
     }
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        QDir(dir.path()).mkpath("ui");
-        write("ui/Container.ui", kContainer);
-        write("ui/Row.ui", kRow);
-        write("ui/SelfNamed.ui", R"(<?xml version="1.0" encoding="UTF-8"?>
+        ASSERT_TRUE(files.isValid());
+        ASSERT_TRUE(files.write("ui/Container.ui", kContainer));
+        ASSERT_TRUE(files.write("ui/Row.ui", kRow));
+        ASSERT_TRUE(files.write("ui/SelfNamed.ui", R"(<?xml version="1.0" encoding="UTF-8"?>
 <ui version="4.0"><class>S</class>
  <widget class="QWidget" name="outer">
   <layout class="QVBoxLayout" name="l">
@@ -210,18 +207,12 @@ protected:
   </layout>
  </widget>
 </ui>
-)");
-        write("ui/Broken.ui", "<ui version=\"4.0\"><widget class=\"QWidget\"");
-        bundle = HXBundle::registerBundle("com.zelto.test.loader", dir.path());
+)"));
+        ASSERT_TRUE(files.write("ui/Broken.ui", "<ui version=\"4.0\"><widget class=\"QWidget\""));
+        bundle = files.registerAs("com.zelto.test.loader");
         wakeLog.clear();
     }
-    void write(const QString &name, const QByteArray &text)
-    {
-        QFile f(dir.filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text);
-    }
-    QTemporaryDir dir;
+    fendrel::test::TemporaryBundle files;
     HXBundle *bundle = nullptr;
 };
 

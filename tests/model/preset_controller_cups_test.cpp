@@ -10,30 +10,14 @@
 
 #include <gtest/gtest.h>
 
-using fendrel::test::PrintSystem;
 using namespace preset_test;
 
 namespace {
 
 const QString kDuplexing = QStringLiteral("com.zelto.print.PrintSettings.JWDuplexing");
 
-QStringList namesOf(const JWPresetList &list)
-{
-    QStringList names;
-    for (const auto &p : list)
-        names << p->presetName();
-    return names;
-}
-
-class PresetsController : public ::testing::Test {
+class PresetsController : public PresetQueueTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        fendrel::test::ensureApp();
-        ASSERT_TRUE(PrintSystem::use());
-        ASSERT_TRUE(ensurePresetQueue());
-    }
-    static void TearDownTestSuite() { removePresetQueue(); }
     void TearDown() override
     {
         for (auto &info : infos)
@@ -44,7 +28,6 @@ protected:
         infos.push_back(panelPrintInfo(queue));
         return infos.back();
     }
-    PrivateStores stores;
     std::vector<std::shared_ptr<HXPrintInfo>> infos;
 };
 

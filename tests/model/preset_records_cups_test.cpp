@@ -34,26 +34,7 @@ QVariantMap recordOf(bool perPrinter, const QString &name, const std::shared_ptr
     return RXBCopyDictionaryPresetPrintingPref(perPrinter, name, info->currentPrinter()->jwPrinter()).toMap();
 }
 
-QStringList namesOf(const JWPresetList &list)
-{
-    QStringList names;
-    for (const auto &p : list)
-        names << p->presetName();
-    return names;
-}
-
-class PresetRecords : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        fendrel::test::ensureApp();
-        ASSERT_TRUE(PrintSystem::use());
-        ASSERT_TRUE(ensurePresetQueue());
-    }
-    static void TearDownTestSuite() { removePresetQueue(); }
-
-    PrivateStores stores;
-};
+class PresetRecords : public PresetQueueTest {};
 
 // The user's job as it stands when a preset is saved: options changed since the panel opened,
 // and the job's own values and credentials in every form the system keeps them.

@@ -1,14 +1,13 @@
 // Shared by the preset tests: a preference store of the test's own, a queue whose real PPD also
-// carries printer presets and a passcode option, printer wrappers and print infos as the panel
-// has them (a snapshot taken, page attributes shown).
+// carries printer presets and a passcode option (and the suite that puts it up), print infos as
+// the panel has them (a snapshot taken, page attributes shown).
 #pragma once
 
-#include "model/HXPrinterWrapper.h"
+#include "printer_test_support.h"
+
 #include "model/JWPrintInfoTypes.h"
 #include "model/JWPresetObject.h"
-#include "platform/hx/HXPrintInfo.h"
-#include "platform/printing/JWPrinter.h"
-#include "support/PrintSystem.h"
+#include "model/JWPresetsController.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,15 +66,7 @@ inline void removePresetQueue()
     fendrel::test::PrintSystem::run({"lpadmin", "-x", kPresetQueue});
 }
 
-inline std::shared_ptr<HXPrinterWrapper> wrap(const QString &queue, const std::shared_ptr<HXPrintInfo> &info)
-{
-    JWPrinter printer = JWPrinterCreateFromPrinterID(queue);
-    if (!printer)
-        return nullptr;
-    auto wrapper = HXPrinterWrapper::initWithJWPrinter(printer, info);
-    JWRelease(printer);
-    return wrapper;
-}
+using printer_test::wrap;
 
 // A print info on the queue as the panel holds it after its window loaded: page attributes
 // shown and the opening snapshot taken.
@@ -98,6 +89,28 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// The suite's preset queue on the private scheduler, and empty preference stores for each test.
+class PresetQueueTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        fendrel::test::ensureApp();
+        ASSERT_TRUE(fendrel::test::PrintSystem::use());
+        ASSERT_TRUE(ensurePresetQueue());
+    }
+    static void TearDownTestSuite() { removePresetQueue(); }
+
+    PrivateStores stores;
+};
+
+inline QStringList namesOf(const JWPresetList &list)
+{
+    QStringList names;
+    for (const auto &p : list)
+        names << p->presetName();
+    return names;
+}
 
 inline QVariantMap settingsOf(const std::shared_ptr<HXPrintInfo> &info)
 {

@@ -1,32 +1,17 @@
 // The print info's printer switch over real queues: the paper follows the new printer, the colour
 // model is put aside on a monochrome printer and restored on a colour one, remote objects follow
 // the kind of printer, and observers find everything updated when "currentPrinter" is announced.
-#include "model/HXPrinterWrapper.h"
+#include "printer_test_support.h"
+
 #include "model/JWPaperSize.h"
 #include "model/JWPrintInfoKeys.h"
 #include "platform/hx/HXNotificationCenter.h"
-#include "platform/hx/HXPrintInfo.h"
 #include "platform/printing/JWPaper.h"
 #include "platform/printing/JWPrintSettings.h"
-#include "platform/printing/JWPrinter.h"
-#include "support/PrintSystem.h"
-#include "support/TestApp.h"
 
-#include <gtest/gtest.h>
-
-using fendrel::test::PrintSystem;
+using printer_test::wrap;
 
 namespace {
-
-std::shared_ptr<HXPrinterWrapper> wrap(const char *queue, const std::shared_ptr<HXPrintInfo> &info)
-{
-    JWPrinter printer = JWPrinterCreateFromPrinterID(QString::fromLatin1(queue));
-    if (!printer)
-        return nullptr;
-    auto wrapper = HXPrinterWrapper::initWithJWPrinter(printer, info);
-    JWRelease(printer);
-    return wrapper;
-}
 
 QString pageFormatPaperID(const std::shared_ptr<HXPrintInfo> &info)
 {
@@ -37,15 +22,7 @@ QString pageFormatPaperID(const std::shared_ptr<HXPrintInfo> &info)
     return id;
 }
 
-class PrinterSwitch : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        fendrel::test::ensureApp();
-        ASSERT_TRUE(PrintSystem::use());
-    }
-    std::shared_ptr<HXPrintInfo> info = HXPrintInfo::create();
-};
+class PrinterSwitch : public printer_test::PrintSystemTest {};
 
 } // namespace
 

@@ -1,28 +1,13 @@
 // Capabilities and choice lists of real PPD queues and of the driverless queue: two-sided, colour,
 // job account ID and PIN, choice lists and their order, finishing options, the default two-sided
 // mode, and option approval.
-#include "model/HXPrinterWrapper.h"
-#include "platform/hx/HXPrintInfo.h"
+#include "printer_test_support.h"
+
 #include "platform/printing/JWPrintSettings.h"
-#include "platform/printing/JWPrinter.h"
-#include "support/PrintSystem.h"
-#include "support/TestApp.h"
 
-#include <gtest/gtest.h>
-
-using fendrel::test::PrintSystem;
+using printer_test::wrap;
 
 namespace {
-
-std::shared_ptr<HXPrinterWrapper> wrap(const char *queue, const std::shared_ptr<HXPrintInfo> &info)
-{
-    JWPrinter printer = JWPrinterCreateFromPrinterID(QString::fromLatin1(queue));
-    if (!printer)
-        return nullptr;
-    auto wrapper = HXPrinterWrapper::initWithJWPrinter(printer, info);
-    JWRelease(printer);
-    return wrapper;
-}
 
 QStringList keywords(const QList<QStringList> &pairs)
 {
@@ -40,15 +25,7 @@ bool inChoiceOrder(const QList<QStringList> &pairs)
     return sorted == pairs;
 }
 
-class PrinterWrapperCapabilities : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        fendrel::test::ensureApp();
-        ASSERT_TRUE(PrintSystem::use());
-    }
-    std::shared_ptr<HXPrintInfo> info = HXPrintInfo::create();
-};
+class PrinterWrapperCapabilities : public printer_test::PrintSystemTest {};
 
 } // namespace
 

@@ -1,32 +1,18 @@
 // Printer wrappers over the private scheduler's queues: identity, kinds and pop-up sections of PPD
 // queues, the driverless queue, the class, the fax, an offline and a stopped queue, discovered
 // printers without a queue, account records, and the reuse rule of a printer-list rebuild.
-#include "model/HXPrinterWrapper.h"
+#include "printer_test_support.h"
+
 #include "platform/discovery/KQNimboltPrinter.h"
 #include "platform/discovery/KQPrinter.h"
-#include "platform/hx/HXPrintInfo.h"
 #include "platform/hx/HXPrinter.h"
-#include "platform/printing/JWPrinter.h"
-#include "support/PrintSystem.h"
-#include "support/TestApp.h"
-
-#include <gtest/gtest.h>
 
 #include <cups/cups.h>
 
 using fendrel::test::PrintSystem;
+using printer_test::wrap;
 
 namespace {
-
-std::shared_ptr<HXPrinterWrapper> wrap(const char *queue, const std::shared_ptr<HXPrintInfo> &info)
-{
-    JWPrinter printer = JWPrinterCreateFromPrinterID(QString::fromLatin1(queue));
-    if (!printer)
-        return nullptr;
-    auto wrapper = HXPrinterWrapper::initWithJWPrinter(printer, info);
-    JWRelease(printer);
-    return wrapper;
-}
 
 // Sets the queue's state reasons the way a backend reports them, through the scheduler.
 bool setStateReasons(const char *queue, const char *reason)
@@ -40,15 +26,7 @@ bool setStateReasons(const char *queue, const char *reason)
     return cupsLastError() <= IPP_STATUS_OK_CONFLICTING;
 }
 
-class PrinterWrapperKinds : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        fendrel::test::ensureApp();
-        ASSERT_TRUE(PrintSystem::use());
-    }
-    std::shared_ptr<HXPrintInfo> info = HXPrintInfo::create();
-};
+class PrinterWrapperKinds : public printer_test::PrintSystemTest {};
 
 } // namespace
 

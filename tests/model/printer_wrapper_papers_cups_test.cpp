@@ -1,33 +1,18 @@
 // Printer papers: the menu list grouped into loaded, custom and other papers (loaded from what the
 // driverless printer reports), the match of a paper across printers, and roll papers within the
 // printer's custom-size limits.
-#include "model/HXPrinterWrapper.h"
+#include "printer_test_support.h"
+
 #include "model/JWMediaName.h"
 #include "model/JWPaperSize.h"
-#include "platform/hx/HXPrintInfo.h"
 #include "platform/printing/JWPaper.h"
-#include "platform/printing/JWPrinter.h"
-#include "support/PrintSystem.h"
-#include "support/TestApp.h"
-
-#include <gtest/gtest.h>
 
 #include <QSet>
 #include <cmath>
 
-using fendrel::test::PrintSystem;
+using printer_test::wrap;
 
 namespace {
-
-std::shared_ptr<HXPrinterWrapper> wrap(const char *queue, const std::shared_ptr<HXPrintInfo> &info)
-{
-    JWPrinter printer = JWPrinterCreateFromPrinterID(QString::fromLatin1(queue));
-    if (!printer)
-        return nullptr;
-    auto wrapper = HXPrinterWrapper::initWithJWPrinter(printer, info);
-    JWRelease(printer);
-    return wrapper;
-}
 
 QSet<QString> ids(const QList<std::shared_ptr<JWPaperSize>> &papers)
 {
@@ -37,15 +22,7 @@ QSet<QString> ids(const QList<std::shared_ptr<JWPaperSize>> &papers)
     return set;
 }
 
-class PrinterWrapperPapers : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        fendrel::test::ensureApp();
-        ASSERT_TRUE(PrintSystem::use());
-    }
-    std::shared_ptr<HXPrintInfo> info = HXPrintInfo::create();
-};
+class PrinterWrapperPapers : public printer_test::PrintSystemTest {};
 
 } // namespace
 

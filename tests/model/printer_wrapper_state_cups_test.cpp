@@ -1,17 +1,12 @@
 // The driverless printer's information query (applied on the main thread, dropped when the panel
 // goes away or the wrapper is gone), state reasons and their texts, resuming a stopped queue and
 // the permission to print.
-#include "model/HXPrinterWrapper.h"
+#include "printer_test_support.h"
+
 #include "platform/hx/HXDispatch.h"
 #include "platform/hx/HXNotificationCenter.h"
-#include "platform/hx/HXPrintInfo.h"
-#include "platform/printing/JWPrinter.h"
-#include "support/PrintSystem.h"
-#include "support/TestApp.h"
 
 #include "platform/hx/HXBundle.h"
-
-#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
@@ -19,28 +14,11 @@
 
 using fendrel::test::PrintSystem;
 using fendrel::test::processEventsUntil;
+using printer_test::wrap;
 
 namespace {
 
-std::shared_ptr<HXPrinterWrapper> wrap(const char *queue, const std::shared_ptr<HXPrintInfo> &info)
-{
-    JWPrinter printer = JWPrinterCreateFromPrinterID(QString::fromLatin1(queue));
-    if (!printer)
-        return nullptr;
-    auto wrapper = HXPrinterWrapper::initWithJWPrinter(printer, info);
-    JWRelease(printer);
-    return wrapper;
-}
-
-class PrinterWrapperState : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        fendrel::test::ensureApp();
-        ASSERT_TRUE(PrintSystem::use());
-    }
-    std::shared_ptr<HXPrintInfo> info = HXPrintInfo::create();
-};
+class PrinterWrapperState : public printer_test::PrintSystemTest {};
 
 } // namespace
 
