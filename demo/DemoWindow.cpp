@@ -1,22 +1,31 @@
 #include "DemoWindow.h"
 
+#include "DemoDocument.h"
+
+#include "model/HXPrinterWrapper.h"
+#include "panel/JWPageSetupController.h"
+#include "panel/JWPrintPanelController.h"
+#include "panel/JWPrintPanelEntryPoints.h"
+#include "platform/hx/HXPrintInfo.h"
 #include "platform/printing/JWJobSubmit.h"
 #include "platform/printing/JWPrintSettings.h"
 #include "platform/printing/JWPrinter.h"
+#include "platform/printing/JWSession.h"
+#include "platform/printing/JWTicket.h"
 
-#include <QDir>
-#include <QPainter>
-#include <QPdfWriter>
-#include <QStandardPaths>
-
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <QHBoxLayout>
+#include <QtConcurrent>
 
 namespace {
+// The options a document application offers: copies, page range, paper, orientation and scale.
+constexpr uint32_t kDemoPanelFlags = 0x1 | 0x2 | 0x4 | 0x8 | 0x80;
+
 QString kindsOf(JWPrinter p)
 {
     QStringList kinds;
@@ -47,12 +56,12 @@ QString stateOf(JWPrinter p)
 }
 } // namespace
 
-DemoWindow::DemoWindow(const QString &systemDescription, QWidget *parent) : QWidget(parent)
+DemoWindow::DemoWindow(const QString &systemDescription, QWidget *parent)
+    : QWidget(parent), m_printInfo(HXPrintInfo::create())
 {
     setWindowTitle(QStringLiteral("Fendrel demo"));
     auto *layout = new QVBoxLayout(this);
-    auto *title = new QLabel(QStringLiteral("<b>Printers</b> — %1").arg(systemDescription.toHtmlEscaped()));
-    layout->addWidget(title);
+    layout->addWidget(new QLabel(QStringLiteral("<b>Printers</b> — %1").arg(systemDescription.toHtmlEscaped())));
     m_printers = new QTableWidget(0, 5, this);
     m_printers->setHorizontalHeaderLabels({QStringLiteral("Queue"), QStringLiteral("Location"),
                                            QStringLiteral("Make and model"), QStringLiteral("Kind"),
@@ -60,32 +69,28 @@ DemoWindow::DemoWindow(const QString &systemDescription, QWidget *parent) : QWid
     m_printers->horizontalHeader()->setStretchLastSection(true);
     m_printers->verticalHeader()->hide();
     m_printers->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_printers->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_printers->setSelectionMode(QAbstractItemView::SingleSelection);
     layout->addWidget(m_printers);
+
     auto *buttons = new QHBoxLayout;
     auto *reload = new QPushButton(QStringLiteral("Reload"), this);
     connect(reload, &QPushButton::clicked, this, [this] { reloadPrinters(); });
-    auto *print = new QPushButton(QStringLiteral("Print the document"), this);
+    auto *pageSetup = new QPushButton(QStringLiteral("Page Setup..."), this);
+    connect(pageSetup, &QPushButton::clicked, this, [this] { openPageSetup(); });
+    auto *print = new QPushButton(QStringLiteral("Print..."), this);
     connect(print, &QPushButton::clicked, this, [this] {
-        const QString queue = selectedQueue();
-        if (queue.isEmpty()) {
-            m_status->setText(QStringLiteral("Choose a printer first."));
-            return;
-        }
-        printDocument(queue, [this, queue](int jobID, const QString &error) {
-            m_status->setText(error.isEmpty() ? QStringLiteral("Job %1 sent to %2.").arg(jobID).arg(queue)
-                                              : QStringLiteral("Printing to %1 failed: %2").arg(queue, error));
-        });
+        openPrintPanel([this](int, const QString &result) { m_status->setText(result); });
     });
-    buttons->addStretch();
     buttons->addWidget(reload);
+    buttons->addStretch();
+    buttons->addWidget(pageSetup);
     buttons->addWidget(print);
     layout->addLayout(buttons);
     m_status = new QLabel(this);
     layout->addWidget(m_status);
-    resize(820, 360);
+    resize(900, 640);
 }
+
+DemoWindow::~DemoWindow() = default;
 
 int DemoWindow::reloadPrinters()
 {
@@ -123,51 +128,93 @@ QString DemoWindow::report() const
     return lines.join(QLatin1Char('\n'));
 }
 
-QString DemoWindow::selectedQueue() const
+JWPrintPanelController *DemoWindow::openPrintPanel(std::function<void(int, const QString &)> ended)
 {
-    const auto rows = m_printers->selectionModel()->selectedRows();
-    if (rows.isEmpty() || !m_printers->item(rows.first().row(), 0))
-        return QString();
-    return m_printers->item(rows.first().row(), 0)->text();
-}
-
-namespace {
-// The application's document: three pages that say which page they are.
-QString writeDemoDocument()
-{
-    const QString path = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
-                             .filePath(QStringLiteral("fendrel-demo-document.pdf"));
-    QPdfWriter writer(path);
-    writer.setTitle(QStringLiteral("Fendrel demo document"));
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    QPainter painter(&writer);
-    for (int page = 1; page <= 3; ++page) {
-        if (page > 1)
-            writer.newPage();
-        const QRect area = painter.viewport();
-        painter.setPen(QPen(Qt::black, 20));
-        painter.drawRect(area.adjusted(200, 200, -200, -200));
-        QFont font = painter.font();
-        font.setPointSize(96);
-        painter.setFont(font);
-        painter.drawText(area, Qt::AlignCenter, QStringLiteral("Page %1").arg(page));
+    if (m_panel)
+        return nullptr; // one panel at a time, as in any application
+    m_panel.reset(JWPrepareTrellisPrintPanelPrivate(m_printInfo.get(), kDemoPanelFlags,
+                                                    DemoDocument::thumbnailCallbacks()));
+    if (!m_panel) {
+        m_status->setText(QStringLiteral("The print panel could not be opened."));
+        return nullptr;
     }
-    painter.end();
-    return path;
+    JWPrintPanelController *panel = m_panel.get();
+    panel->beginSheet(this, [this, ended](int code) {
+        // The panel has written everything into the print info; it can go now.
+        QMetaObject::invokeMethod(this, [this] { m_panel.reset(); }, Qt::QueuedConnection);
+        if (code != 1) {
+            if (ended)
+                ended(code, QStringLiteral("Printing was cancelled."));
+            return;
+        }
+        deliverJob([ended, code](const QString &result) {
+            if (ended)
+                ended(code, result);
+        });
+    });
+    return panel;
 }
-} // namespace
 
-void DemoWindow::printDocument(const QString &queue, std::function<void(int, const QString &)> done)
+HXWindowController *DemoWindow::openPageSetup(std::function<void(int)> ended)
 {
-    if (m_documentPath.isEmpty())
-        m_documentPath = writeDemoDocument();
-    QVariantMap settings;
-    settings.insert(kJWPrintSettingsCopiesKey, 1);
-    JWJobAttributeContext context;
-    context.jobName = QStringLiteral("Fendrel demo document");
-    JWJobSubmitAsync(queue, m_documentPath, QStringLiteral("application/pdf"), settings, this,
-                     [done](const JWJobSubmitResult &r) {
-                         done(r.jobID, r.status == kJWNoErr ? QString() : (r.message.isEmpty() ? QStringLiteral("status %1").arg(r.status) : r.message));
-                     },
-                     context);
+    if (m_pageSetup)
+        return nullptr;
+    m_pageSetup.reset(JWPrivatePrepareTrellisPageSetupDialog(m_printInfo.get(), 0));
+    auto *sheet = qobject_cast<JWPageSetupController *>(m_pageSetup.get());
+    if (!sheet) {
+        m_pageSetup.reset();
+        m_status->setText(QStringLiteral("The page-setup sheet could not be opened."));
+        return nullptr;
+    }
+    sheet->beginSheet(this, [this, ended](int code) {
+        QMetaObject::invokeMethod(this, [this] { m_pageSetup.reset(); }, Qt::QueuedConnection);
+        const QSizeF paper = m_printInfo->paperSize();
+        m_status->setText(code == 1 ? QStringLiteral("Page setup: %1 x %2 points, scale %3 %.")
+                                          .arg(paper.width()).arg(paper.height()).arg(m_printInfo->scalingFactor() * 100)
+                                    : QStringLiteral("Page setup cancelled."));
+        if (ended)
+            ended(code);
+    });
+    return m_pageSetup.get();
+}
+
+void DemoWindow::deliverJob(std::function<void(const QString &)> done)
+{
+    // Everything the panel chose is in the print info: the printer, the settings, the paper and
+    // the destination. The application lays its document out on that paper and hands it on.
+    JWDestinationRequest request;
+    uint16_t type = 1;
+    JWSessionGetDestinationType(m_printInfo->JWPrintSession(), m_printInfo->JWPrintSettings(), &type);
+    request.destinationType = type;
+    JWSessionCopyDestinationFormat(m_printInfo->JWPrintSession(), m_printInfo->JWPrintSettings(), &request.destinationFormat);
+    JWSessionCopyDestinationLocation(m_printInfo->JWPrintSession(), m_printInfo->JWPrintSettings(), &request.destinationURL);
+    // The panel has let go of its printer object by now; the session keeps the printer.
+    JWPrinter printer = nullptr;
+    if (JWSessionGetCurrentPrinter(m_printInfo->JWPrintSession(), &printer) == kJWNoErr && printer)
+        request.queueName = JWPrinterGetID(printer);
+    JWTicketCreateDict(JWPrintSettingsGetTicket(m_printInfo->JWPrintSettings()), &request.printSettings);
+    request.jobContext.jobName = QStringLiteral("Fendrel demo document");
+    const QSizeF paper = m_printInfo->paperSize();
+    request.documentPath = DemoDocument::writePDF(paper.width() > paper.height() ? paper.transposed() : paper,
+                                                  paper.width() > paper.height());
+    QPointer<DemoWindow> self(this);
+    auto future = QtConcurrent::run([request] {
+        JWDestinationResult result;
+        JWSaveDocumentForDestination(request, &result);
+        return result;
+    });
+    auto *watcher = new QFutureWatcher<JWDestinationResult>(this);
+    connect(watcher, &QFutureWatcher<JWDestinationResult>::finished, this, [watcher, request, done] {
+        const JWDestinationResult r = watcher->result();
+        watcher->deleteLater();
+        QString text;
+        if (r.status != kJWNoErr)
+            text = QStringLiteral("The job could not be delivered (status %1): %2").arg(r.status).arg(r.message);
+        else if (request.destinationType == 2 || request.destinationType == 4)
+            text = QStringLiteral("Saved the document to %1").arg(r.outputPath);
+        else
+            text = QStringLiteral("Printed the document to %1 as job %2").arg(request.queueName).arg(r.jobID);
+        done(text);
+    });
+    watcher->setFuture(future);
 }

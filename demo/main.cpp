@@ -1,20 +1,56 @@
-// A host application that prints the way a real one would: it brings up its printing system and
-// shows what the print panel will work with. Without a display it renders its window to a PNG.
+// A host application that prints the way a real one would: it brings up its printing system,
+// opens the print panel (or the page-setup sheet) through the library's entry points, and on Print
+// hands its document to CUPS with the chosen settings. Without a display it renders the panel to
+// a PNG, presses Print itself, and prints what the panel wrote into its print info.
 #include "DemoPrintSystem.h"
 #include "DemoWindow.h"
 
+#include "model/HXPrinterWrapper.h"
+#include "model/helpers/JWHelpers.h"
+#include "panel/JWPageSetupController.h"
+#include "panel/JWPrintPanelController.h"
+#include "platform/hx/HXPrintInfo.h"
+#include "platform/hx/HXWindowController.h"
+#include "platform/printing/JWPrintSettings.h"
+#include "platform/printing/JWPrinter.h"
+#include "platform/printing/JWTicket.h"
+
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QJsonDocument>
 #include <QTextStream>
 #include <QTimer>
-#include <QElapsedTimer>
-#include <cstdio>
 
 namespace {
 bool haveDisplay()
 {
     return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ||
            qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+}
+
+// Runs the event loop until `done` or the time is up.
+bool waitFor(const std::function<bool()> &done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    return done();
+}
+
+// The job's settings as the panel left them, secrets left out.
+QString settingsSummary(const std::shared_ptr<HXPrintInfo> &info)
+{
+    QVariantMap dict;
+    JWTicketCreateDict(JWPrintSettingsGetTicket(info->JWPrintSettings()), &dict);
+    QStringList lines;
+    for (auto it = dict.cbegin(); it != dict.cend(); ++it) {
+        if (it.value().canConvert<QString>() && !it.key().contains(QLatin1String("assword")) &&
+            !it.key().contains(QLatin1String("PIN"), Qt::CaseInsensitive))
+            lines << QStringLiteral("  %1 = %2").arg(it.key(), it.value().toString());
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 } // namespace
 
@@ -29,9 +65,13 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     parser.addHelpOption();
     QCommandLineOption systemCups(QStringLiteral("system-cups"), QStringLiteral("Use the system's CUPS instead of a private scheduler."));
-    QCommandLineOption png(QStringLiteral("png"), QStringLiteral("Render the window to this PNG and quit."), QStringLiteral("file"));
+    QCommandLineOption png(QStringLiteral("png"), QStringLiteral("Render to this PNG, press the sheet's default button, and quit."), QStringLiteral("file"));
+    QCommandLineOption pageSetup(QStringLiteral("page-setup"), QStringLiteral("Open the page-setup sheet instead of the print panel."));
+    QCommandLineOption printer(QStringLiteral("printer"), QStringLiteral("The queue the panel starts on."), QStringLiteral("queue"));
     parser.addOption(systemCups);
     parser.addOption(png);
+    parser.addOption(pageSetup);
+    parser.addOption(printer);
     parser.process(app);
 
     QTextStream out(stdout);
@@ -45,32 +85,53 @@ int main(int argc, char **argv)
         }
         description = QStringLiteral("private scheduler in %1").arg(printing.folder());
     }
+    // The panel starts on the user's default printer; in the private system, make that a colour
+    // laser (its HOME is private, so nothing of the real user's changes).
+    const QString startQueue = parser.isSet(printer) ? parser.value(printer)
+                                                     : (printing.isPrivate() ? QStringLiteral("fendrel_color") : QString());
+    if (!startQueue.isEmpty()) {
+        if (JWPrinter p = JWPrinterCreateFromPrinterID(startQueue)) {
+            JWPrinterSetDefault(p);
+            JWRelease(p);
+        }
+    }
+    FendrelBundle();
 
     DemoWindow window(description);
     window.reloadPrinters();
-    const QString pngPath = parser.isSet(png) ? parser.value(png) : (headless ? QStringLiteral("fendrel-demo.png") : QString());
-    if (!pngPath.isEmpty()) {
-        window.show();
-        QApplication::processEvents();
-        const bool saved = window.grab().save(pngPath);
-        if (printing.isPrivate()) {
-            // Show the whole road once: the document goes to a real queue of the private scheduler.
-            bool finished = false;
-            window.printDocument(QStringLiteral("fendrel_mono"), [&](int jobID, const QString &error) {
-                out << (error.isEmpty() ? QStringLiteral("Printed the demo document to fendrel_mono as job %1").arg(jobID)
-                                        : QStringLiteral("Printing to fendrel_mono failed: %1").arg(error)) << Qt::endl;
-                finished = true;
-            });
-            QElapsedTimer waited;
-            waited.start();
-            while (!finished && waited.elapsed() < 60000)
-                QApplication::processEvents(QEventLoop::AllEvents, 50);
-        }
-        out << window.report() << Qt::endl;
-        out << (saved ? QStringLiteral("Rendered the demo window to %1").arg(pngPath)
-                      : QStringLiteral("Could not write %1").arg(pngPath)) << Qt::endl;
-        return saved ? 0 : 1;
-    }
     window.show();
-    return app.exec();
+    const QString pngPath = parser.isSet(png) ? parser.value(png) : (headless ? QStringLiteral("fendrel-demo.png") : QString());
+    if (pngPath.isEmpty())
+        return app.exec();
+
+    // Without a display: show the sheet, picture it, press its default button, report.
+    int code = -1;
+    QString result;
+    HXWindowController *sheet = nullptr;
+    if (parser.isSet(pageSetup)) {
+        sheet = window.openPageSetup([&](int c) { code = c; result = QStringLiteral("Page setup ended with %1").arg(c); });
+    } else {
+        sheet = window.openPrintPanel([&](int c, const QString &r) { code = c; result = r; });
+    }
+    if (!sheet || !sheet->window()) {
+        out << "The sheet could not be opened." << Qt::endl;
+        return 1;
+    }
+    waitFor([] { return false; }, 1500); // let the printer list, preview and panes settle
+    const bool saved = sheet->window()->grab().save(pngPath);
+    out << (saved ? QStringLiteral("Rendered the %1 to %2").arg(parser.isSet(pageSetup) ? QStringLiteral("page-setup sheet") : QStringLiteral("print panel"), pngPath)
+                  : QStringLiteral("Could not write %1").arg(pngPath)) << Qt::endl;
+    if (auto *panel = qobject_cast<JWPrintPanelController *>(sheet)) {
+        if (auto current = window.printInfo()->currentPrinter())
+            out << "The panel chose " << current->printerID() << Qt::endl;
+        panel->printButtonClicked();
+    } else {
+        if (auto *setup = qobject_cast<JWPageSetupController *>(sheet))
+            setup->OKButtonClicked();
+    }
+    if (!waitFor([&] { return code >= 0 && !result.isEmpty(); }, 60000))
+        out << "The sheet did not end." << Qt::endl;
+    out << result << Qt::endl;
+    out << "Print settings written by the panel:\n" << settingsSummary(window.printInfo()) << Qt::endl;
+    return saved && code >= 0 ? 0 : 1;
 }

@@ -1,0 +1,75 @@
+#include "DemoDocument.h"
+
+#include "platform/graphics/DVContext.h"
+
+#include <QDir>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QStandardPaths>
+
+namespace DemoDocument {
+
+void drawPage(QPainter &painter, int index, const QSizeF &pageSize)
+{
+    static const QColor colours[] = {QColor(0x2e, 0x86, 0xc1), QColor(0x28, 0xb4, 0x63),
+                                     QColor(0xe6, 0x7e, 0x22), QColor(0x8e, 0x44, 0xad)};
+    const QRectF page(QPointF(0, 0), pageSize);
+    painter.fillRect(page, Qt::white);
+    const QRectF band(page.left(), page.top(), page.width(), page.height() * 0.18);
+    painter.fillRect(band, colours[index % 4]);
+    painter.setPen(QPen(Qt::black, 2));
+    painter.drawRect(page.adjusted(24, 24, -24, -24));
+    QFont font = painter.font();
+    font.setPixelSize(int(pageSize.height() * 0.18));
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(page, Qt::AlignCenter, QString::number(index + 1));
+    font.setPixelSize(int(pageSize.height() * 0.035));
+    font.setBold(false);
+    painter.setFont(font);
+    painter.drawText(page.adjusted(36, 0, -36, -36), Qt::AlignBottom | Qt::AlignLeft,
+                     QStringLiteral("Fendrel demo document — page %1 of %2").arg(index + 1).arg(kPageCount));
+}
+
+JWThumbnailCallbackPair thumbnailCallbacks()
+{
+    JWThumbnailCallbackPair pair;
+    pair.numberOfPages = [] { return int64_t(kPageCount); };
+    pair.thumbnail = [](int64_t pageIndex, DVContextRef context, int32_t, const DVRect &pageRect) {
+        QPainter *painter = DVContextGetPainter(context);
+        if (!painter)
+            return;
+        painter->save();
+        // The context's user space grows upwards; the document draws downwards.
+        painter->translate(0, pageRect.height());
+        painter->scale(1, -1);
+        drawPage(*painter, int(pageIndex), pageRect.size());
+        painter->restore();
+    };
+    return pair;
+}
+
+QString writePDF(const QSizeF &paperPoints, bool landscape)
+{
+    const QString path = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
+                             .filePath(QStringLiteral("fendrel-demo-document.pdf"));
+    QPdfWriter writer(path);
+    writer.setTitle(QStringLiteral("Fendrel demo document"));
+    writer.setResolution(72);
+    const QSizeF size = paperPoints.isEmpty() ? QSizeF(595, 842) : paperPoints;
+    writer.setPageSize(QPageSize(size, QPageSize::Point));
+    writer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter painter(&writer);
+    const QSizeF drawn = landscape ? size.transposed() : size;
+    for (int page = 0; page < kPageCount; ++page) {
+        if (page > 0)
+            writer.newPage();
+        drawPage(painter, page, drawn);
+    }
+    painter.end();
+    return path;
+}
+
+} // namespace DemoDocument
