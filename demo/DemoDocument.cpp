@@ -19,6 +19,8 @@ void drawPage(QPainter &painter, int index, const QSizeF &pageSize)
     const QRectF band(page.left(), page.top(), page.width(), page.height() * 0.18);
     painter.fillRect(band, colours[index % 4]);
     painter.setPen(QPen(Qt::black, 2));
+    // An outline only: a preview context's painter comes with the context's fill as its brush.
+    painter.setBrush(Qt::NoBrush);
     painter.drawRect(page.adjusted(24, 24, -24, -24));
     QFont font = painter.font();
     font.setPixelSize(int(pageSize.height() * 0.18));

@@ -253,8 +253,12 @@ void JWPageSetupController::buildContent()
         stack->addArrangedSubview(m_scalingViewController->view());
         AddSpacerView(stack);
     }
-    if (m_pageSetupStackView && m_pageSetupOptionsView)
+    // The options view waits hidden in the description until its rows are in; the stack keeps
+    // a view's own visibility, so it is shown here or the sheet would be the illustration alone.
+    if (m_pageSetupStackView && m_pageSetupOptionsView) {
         m_pageSetupStackView->addArrangedSubview(m_pageSetupOptionsView);
+        m_pageSetupOptionsView->show();
+    }
     if (!accessories.isEmpty() || !plugins.isEmpty()) {
         if (m_pageSetupOptionsWidthContraint)
             m_pageSetupOptionsWidthContraint->setConstant(kOptionsWidthWithApplicationPanes);

@@ -13,6 +13,7 @@
 #include "platform/hx/HXPrintInfo.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QComboBox>
 #include <QCursor>
 #include <QFrame>
@@ -149,11 +150,56 @@ void JWPrintPreviewController::setPrintInfo(const std::shared_ptr<HXPrintInfo> &
     }
     addObserversTo(m_printInfo);
     addNotificationObservers();
+    // The panel sets the page count before it hands over the print info, and the column gets
+    // its size only when the panel is laid out: the first thumbnails come from that size.
+    watchColumnSize();
+    columnSizeMayHaveChanged();
+}
+
+void JWPrintPreviewController::watchColumnSize()
+{
+    QWidget *column = m_thumbnailCollectionView ? m_thumbnailCollectionView->parentWidget() : nullptr;
+    if (column == m_watchedColumn)
+        return;
+    if (m_watchedColumn)
+        m_watchedColumn->removeEventFilter(this);
+    m_watchedColumn = column;
+    if (column)
+        column->installEventFilter(this);
+}
+
+bool JWPrintPreviewController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_watchedColumn && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        columnSizeMayHaveChanged();
+    return HXViewController::eventFilter(watched, event);
+}
+
+// Reloads once, after the pending layout, when the thumbnail size the column gives differs from
+// the one the thumbnails were drawn at (or nothing was loaded yet). A column hidden or without
+// room waits for its next size.
+void JWPrintPreviewController::columnSizeMayHaveChanged()
+{
+    if (m_columnReloadQueued || !m_printInfo || !m_pageFetcher)
+        return;
+    m_columnReloadQueued = true;
+    QMetaObject::invokeMethod(this, [this] {
+        m_columnReloadQueued = false;
+        if (!m_printInfo || !m_pageFetcher || !m_thumbnailCollectionView || !m_thumbnailCollectionView->isVisible())
+            return;
+        const QSizeF size = previewPageSize();
+        if (size.isEmpty())
+            return;
+        if (m_loadedOnce && size == m_pageFetcher->previewPageSize())
+            return;
+        _mainQueue_reloadThumbnailView(0);
+    }, Qt::QueuedConnection);
 }
 
 void JWPrintPreviewController::setupPreivewPageFetcher()
 {
     m_pageFetcher = std::make_shared<JWPrintPreviewPageFetcher>();
+    m_loadedOnce = false;
     m_pageFetcher->setThumbnailCallbacks(m_thumbnailCallbacks);
     m_pageFetcher->setPreviewPageSize(previewPageSize());
     m_pageFetcher->setPrintInfo(m_printInfo);
@@ -287,6 +333,7 @@ void JWPrintPreviewController::_mainQueue_reloadThumbnailView(int64_t kind)
     m_pageFetcher->setPreviewPageSize(previewPageSize());
     m_pageFetcher->setFetchType(kind);
     m_pageFetcher->resetAllPageImages();
+    m_loadedOnce = true;
     if (m_thumbnailCollectionView)
         m_thumbnailCollectionView->reloadData();
 }

@@ -41,6 +41,8 @@ public:
     QString defaultInterfaceName() const override { return QStringLiteral("ui/JWPrintPreview"); }
     void loadView() override;
     void awakeFromInterface() override;
+    // Follows the column's size: thumbnails are sized from it, so a new size redraws them.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     // Called by the panel.
     void setThumbnailCallbacks(const std::shared_ptr<JWPrintPreviewThumbnailCallbacks> &callbacks);
@@ -106,6 +108,8 @@ private:
     void pageRangeDidChange();
     void nUpSettingDidChange();
     void _mainQueue_reloadThumbnailView(int64_t kind);
+    void watchColumnSize();
+    void columnSizeMayHaveChanged();
     void pageInRangeChangeAction(const HXNotification &notification);
     void pageShowContextMenuAction(const HXNotification &notification);
     bool isFromThisWindow(const HXNotification &notification) const;
@@ -117,6 +121,9 @@ private:
     std::shared_ptr<JWPrintPreviewPageFetcher> m_pageFetcher;
     std::function<void(const QImage &, int64_t)> _completionHandler;
     bool m_usingSheetsView = false;
+    bool m_columnReloadQueued = false;
+    bool m_loadedOnce = false; // the collection view was loaded from the current fetcher
+    QPointer<QWidget> m_watchedColumn;
 
     QPointer<JWPrintPreviewCollectionView> m_thumbnailCollectionView;
     QPointer<QWidget> m_thumbnailLayoutView;

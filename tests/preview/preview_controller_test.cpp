@@ -294,3 +294,51 @@ TEST(PreviewController, OnlyPagesAboutToBeShownAreDrawn)
     EXPECT_FALSE(col.cell(199)->thumbnailImage().isNull());
     EXPECT_LE(col.controller->pageFetcher()->cachedSheetImageCount(), col.controller->pageFetcher()->sheetImageCacheLimit());
 }
+
+// The panel hands the preview its print info (page count already set) before the column is laid
+// out or shown, and never asks for a reload itself: the column's first size must bring the
+// visible thumbnails, and a later size must redraw them to fit.
+TEST(PreviewController, FirstShowingDrawsTheVisiblePagesAndFollowsTheColumnSize)
+{
+    fendrel::test::ensureApp();
+    Document doc;
+    doc.pageCount = 4;
+    auto info = makePrintInfo(4);
+    QWidget window;
+    auto *controller = new JWPrintPreviewController(&window);
+    controller->setThumbnailCallbacks(doc.callbacks());
+    controller->setPrintInfo(info);
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(controller->view());
+    fendrel::test::processEventsFor(10);
+    EXPECT_TRUE(doc.drawn.isEmpty()) << "nothing is drawn for a column that is not shown";
+
+    window.resize(240, 560);
+    window.show();
+    fendrel::test::processEventsFor(20);
+    JWPrintPreviewCollectionView *collection = controller->thumbnailCollectionView();
+    ASSERT_EQ(collection->numberOfItems(), 4);
+    ASSERT_NE(collection->itemAtIndex(0), nullptr);
+    const QImage first = collection->itemAtIndex(0)->thumbnailImage();
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(pageAt(first, 0.5, 0.5), 1);
+    EXPECT_EQ(collection->itemAtIndex(0)->pageBadgeText(), QStringLiteral("Page 1 of 4"));
+
+    const QSizeF before = controller->pageFetcher()->previewPageSize();
+    window.resize(360, 760);
+    fendrel::test::processEventsFor(20);
+    const QSizeF after = controller->pageFetcher()->previewPageSize();
+    EXPECT_GT(after.width(), before.width());
+    EXPECT_EQ(after, controller->previewPageSize());
+    ASSERT_NE(collection->itemAtIndex(0), nullptr);
+    const QImage larger = collection->itemAtIndex(0)->thumbnailImage();
+    EXPECT_GT(larger.width(), first.width());
+    EXPECT_EQ(pageAt(larger, 0.5, 0.5), 1);
+
+    // The same size again redraws nothing.
+    doc.drawn.clear();
+    window.resize(360, 760);
+    fendrel::test::processEventsFor(20);
+    EXPECT_TRUE(doc.drawn.isEmpty());
+}

@@ -239,6 +239,20 @@ TEST_F(PaperSizes, PageSetupSheetEndsWithOneOnOKAndZeroOnCancel)
         int code = -1;
         QWidget parent;
         sheet->beginSheet(&parent, [&](int result) { code = result; });
+        // Shown, the sheet holds every row beside the illustration, sized to both.
+        fendrel::test::processEventsFor(10);
+        for (HXViewController *row : {static_cast<HXViewController *>(sheet->formatForSelectionController()),
+                                      static_cast<HXViewController *>(sheet->paperSizeViewController()),
+                                      static_cast<HXViewController *>(sheet->orientationViewController()),
+                                      static_cast<HXViewController *>(sheet->scalingViewController())}) {
+            EXPECT_TRUE(row->view()->isVisible()) << row->view()->objectName().toStdString();
+            EXPECT_GT(row->view()->width(), 0);
+        }
+        QWidget *options = sheet->pageSetupOptionsView();
+        const QRect side(sheet->sideView()->mapTo(sheet->window(), QPoint()), sheet->sideView()->size());
+        const QRect rows(options->mapTo(sheet->window(), QPoint()), options->size());
+        EXPECT_FALSE(side.intersects(rows));
+        EXPECT_GE(sheet->window()->width(), sheet->sideView()->width() + options->width());
         (ok ? sheet->OKButton() : sheet->cancelButton())->click();
         ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return code >= 0; }));
         HXSheetPresenter::setResponder({});
