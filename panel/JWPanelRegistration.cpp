@@ -8,6 +8,8 @@
 #include "JWPrintOptionController.h"
 #include "JWPrintOptionItemViewController.h"
 #include "JWPrintOptionView.h"
+#include "JWPrintOptionsViewController.h"
+#include "JWPrintPanelView.h"
 
 #include "model/helpers/FendrelInterfaceClasses.h"
 #include "platform/hx/HXInterfaceLoader.h"
@@ -26,11 +28,14 @@ void FendrelRegisterPanelInterfaceClasses()
     HXInterfaceLoader::registerWidgetClass<JWOptionPopupItemView>(QStringLiteral("JWOptionPopupItemView"));
     HXInterfaceLoader::registerWidgetClass<JWClickableTextField>(QStringLiteral("JWClickableTextField"));
     HXInterfaceLoader::registerWidgetClass<JWClickableImageView>(QStringLiteral("JWClickableImageView"));
+    HXInterfaceLoader::registerWidgetClass<JWPrintPanelView>(QStringLiteral("JWPrintPanelView"));
     HXInterfaceLoader::registerControllerClass<JWPrintOptionController>(QStringLiteral("JWPrintOptionController"));
     HXInterfaceLoader::registerControllerClass<JWDisclosurePrintOptionController>(
         QStringLiteral("JWDisclosurePrintOptionController"));
     HXInterfaceLoader::registerControllerClass<JWPrintOptionItemViewController>(
         QStringLiteral("JWPrintOptionItemViewController"));
+    HXInterfaceLoader::registerControllerClass<JWPrintOptionsViewController>(
+        QStringLiteral("JWPrintOptionsViewController"));
     for (void (*part)() : {JWPrintPreviewRegisterInterfaceClasses, JWRegisterPrinterInterfaceClasses,
                           JWRegisterStandardOptionsInterfaceClasses})
         if (part)

@@ -6,7 +6,7 @@
 //
 // The class is split by concern: preparation and accessors (JWPrintPanelController.cpp), window
 // load (_Load), visibility, Print button and preset summaries (_Visibility), print, save sheet,
-// cancel and dismissal (_Print, _Save).
+// cancel and dismissal (_Print, _Save), the window's sizing and the touch strip (_Sizing).
 #pragma once
 
 #include "JWPrintPanelController_SavePanel.h"
@@ -18,6 +18,7 @@
 #include "platform/hx/HXObservationToken.h"
 #include "platform/hx/HXSplitViewController.h"
 #include "platform/hx/HXStackView.h"
+#include "platform/hx/HXStripdeck.h"
 #include "platform/hx/HXWindowController.h"
 
 #include <QDialog>
@@ -33,6 +34,7 @@
 
 class HXPrintInfo;
 class JWDisclosurePrintOptionController;
+class JWPrintOptionsViewController;
 class JWPresetObject;
 class JWPrintOptionController;
 
@@ -45,6 +47,10 @@ extern const QString kJWDoPrintNotification; // "JWDoPrintNotification"
 extern const QString HXWorkspaceWillPowerOffNotification; // "HXWorkspaceWillPowerOffNotification"
 // Posted when the Help button opens a help anchor; user info {"anchor": string}.
 extern const QString kJWHelpAnchorRequestedNotification; // "JWHelpAnchorRequestedNotification"
+// The panel's touch-strip identifiers: the Cancel/Print group and its two buttons.
+extern const QString kJWStripdeckCancelPrintButtonGroup; // "com.zelto.print.stripdeck.cancelPrintButtonGroup"
+extern const QString kJWStripdeckPrintButton;            // "com.zelto.print.stripdeck.printButtonItem"
+extern const QString kJWStripdeckCancelButton;           // "com.zelto.print.stripdeck.canelButtonItem"
 
 class JWPrintPanelController : public HXWindowController {
     Q_OBJECT
@@ -130,6 +136,24 @@ public:
     QWidget *standardOptionsView() const { return m_standardOptionsView; }
     QWidget *firstApplicationOptionView() const { return m_firstApplicationOptionView; }
 
+    // ---- Sizing and the touch strip
+    // The first time the window becomes key: sizes the panel once.
+    void windowDidOrderOnScreen();
+    // The screens changed: the panel is sized again (at once when it shows, else when it next
+    // becomes key).
+    void screensChangedNotification();
+    // The one-time sizing: the saved height, else the height that fits the standard options and
+    // the first application pane, within the screen's visible height.
+    void setInitialPrintPanelSize();
+    bool initialPrintPanelSizeSet() const { return m_initialPrintPanelSizeSet; }
+    JWPrintOptionsViewController *printOptionsViewController() const;
+    // A new touch strip with Cancel and Print as its principal group; the panel is its delegate.
+    HXStripdeck *makeStripdeck();
+    // The delegate's answer: the Cancel/Print group (both buttons needed), else null.
+    HXStripdeckItem *stripdeck(HXStripdeck *bar, const QString &identifier);
+    // The strip made at window load.
+    HXStripdeck *currentStripdeck() const { return m_stripdeck; }
+
 Q_SIGNALS:
     // The panel ended with code (after the print info was finished).
     void dialogDone(int code);
@@ -149,6 +173,7 @@ private:
     void finishPrintInfo(int64_t code);
     void endWindow(int64_t code);
     void stopObserving();
+    void prepareSizing();
 
     QString m_windowInterfaceName;
     bool m_windowLoaded = false;
@@ -187,4 +212,7 @@ private:
     QPointer<JWPrintPanelSavePanel> m_savePanel;
     int64_t m_dismissalCode = -1;
     std::vector<HXObservationToken> m_observations;
+
+    bool m_initialPrintPanelSizeSet = false;
+    QPointer<HXStripdeck> m_stripdeck;
 };

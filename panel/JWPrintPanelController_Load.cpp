@@ -73,6 +73,7 @@ void JWPrintPanelController::windowDidLoad()
             p->setPrintInfo(m_printInfo);
     }
     updatePrinterOptionsList();
+    prepareSizing();
 }
 
 // The application's printer, else the user's default, else the session's: it becomes the print

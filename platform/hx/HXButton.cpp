@@ -16,6 +16,9 @@ void HXButton::setTitle(const QString &title)
     if (title == text())
         return;
     setText(title);
+    // A new text replaces the shortcut with its mnemonic: the key equivalent stays.
+    if (!m_keyEquivalent.isEmpty())
+        updateShortcut();
     Q_EMIT titleChanged(title);
 }
 

@@ -1,0 +1,213 @@
+// The panel's window sizing (once when it first becomes key, again after the screens change) and
+// its touch strip.
+#include "JWPrintPanelController.h"
+
+#include "JWPrintOptionsViewController.h"
+#include "JWPrintPanelScreenProvider.h"
+#include "JWPrintPreviewController.h"
+
+#include "model/helpers/JWStripdeckUtilities.h"
+#include "platform/hx/HXGeometry.h"
+#include "platform/hx/HXStripdeck.h"
+#include "platform/hx/HXUserDefaults.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QScreen>
+#include <cmath>
+
+const QString kJWStripdeckCancelPrintButtonGroup = QStringLiteral("com.zelto.print.stripdeck.cancelPrintButtonGroup");
+const QString kJWStripdeckPrintButton = QStringLiteral("com.zelto.print.stripdeck.printButtonItem");
+const QString kJWStripdeckCancelButton = QStringLiteral("com.zelto.print.stripdeck.canelButtonItem");
+
+namespace {
+namespace Frame = JWPrintPanelWindowFrame;
+
+// The room the sizing keeps below the standard options and the first application pane.
+constexpr int kInitialSizeBottomRoom = 36;
+// The share of the parent's content height (of the visible screen height for a modal panel)
+// the panel is at least.
+constexpr double kMinimumShareOfParent = 0.6667;
+
+// Tells the panel each time its window becomes key. Only the first time sizes it, unless the
+// screens changed while it was hidden.
+class WindowKeyWatcher : public QObject {
+public:
+    WindowKeyWatcher(JWPrintPanelController *panel, QObject *parent) : QObject(parent), m_panel(panel) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::WindowActivate && m_panel)
+            m_panel->windowDidOrderOnScreen();
+        return false;
+    }
+
+private:
+    QPointer<JWPrintPanelController> m_panel;
+};
+} // namespace
+
+JWPrintOptionsViewController *JWPrintPanelController::printOptionsViewController() const
+{
+    return qobject_cast<JWPrintOptionsViewController *>(m_printOptionsViewController.data());
+}
+
+// Hands the column the views it is fitted to, starts watching the window and the screens, and
+// makes the touch strip.
+void JWPrintPanelController::prepareSizing()
+{
+    if (JWPrintOptionsViewController *column = printOptionsViewController()) {
+        column->setStandardOptionsView(m_standardOptionsView);
+        column->setFirstApplicationOptionView(m_firstApplicationOptionView);
+    }
+
+    if (QWidget *w = window()) {
+        QPointer<QWidget> watchedWindow(w);
+        auto *watcher = new WindowKeyWatcher(this, this);
+        w->installEventFilter(watcher);
+        QPointer<WindowKeyWatcher> guard(watcher);
+        m_observations.push_back(HXObservationToken([guard, watchedWindow] {
+            if (guard && watchedWindow)
+                watchedWindow->removeEventFilter(guard);
+            delete guard.data();
+        }));
+    }
+
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        auto connections = std::make_shared<QList<QMetaObject::Connection>>();
+        QPointer<JWPrintPanelController> self(this);
+        const auto watchScreen = [self, connections](QScreen *screen) {
+            if (!screen)
+                return;
+            connections->append(QObject::connect(screen, &QScreen::availableGeometryChanged, self, [self] {
+                if (self)
+                    self->screensChangedNotification();
+            }));
+        };
+        for (QScreen *screen : QGuiApplication::screens())
+            watchScreen(screen);
+        connections->append(QObject::connect(app, &QGuiApplication::screenAdded, this, [self, watchScreen](QScreen *s) {
+            watchScreen(s);
+            if (self)
+                self->screensChangedNotification();
+        }));
+        connections->append(QObject::connect(app, &QGuiApplication::screenRemoved, this, [self](QScreen *) {
+            if (self)
+                self->screensChangedNotification();
+        }));
+        m_observations.push_back(HXObservationToken([connections] {
+            for (const QMetaObject::Connection &c : std::as_const(*connections))
+                QObject::disconnect(c);
+        }));
+    }
+
+    delete m_stripdeck.data();
+    m_stripdeck = makeStripdeck();
+}
+
+void JWPrintPanelController::windowDidOrderOnScreen()
+{
+    setInitialPrintPanelSize();
+}
+
+void JWPrintPanelController::screensChangedNotification()
+{
+    m_initialPrintPanelSizeSet = false;
+    // Before the window has shown nothing is laid out yet: it is sized when it becomes key.
+    if (QWidget *w = window(); w && w->isVisible())
+        setInitialPrintPanelSize();
+}
+
+void JWPrintPanelController::setInitialPrintPanelSize()
+{
+    if (m_initialPrintPanelSizeSet)
+        return;
+    m_initialPrintPanelSizeSet = true;
+    QWidget *w = window();
+    if (!w)
+        return;
+    Frame::flushPendingLayouts();
+
+    const QRect frame = Frame::frame(w);
+    QWidget *parent = m_sheetParent ? m_sheetParent->window() : nullptr;
+    const QRect visible = JWPrintPanelScreenProvider::visibleFrame(w);
+    const int visibleHeight = visible.height();
+    // The parent's title bar stays in view above a sheet.
+    const int available = visibleHeight - Frame::titleBarHeight(parent);
+
+    int width = frame.width();
+    const int height = frame.height();
+    if (!m_printPreviewController) {
+        // The column's width; the window's own layout may not go narrower than its contents.
+        width = m_printOptionsView ? m_printOptionsView->width() : width;
+        width = qMax(width, w->minimumSizeHint().width() + Frame::decorationSize(w).width());
+        Frame::setFrame(w, QRect(frame.topLeft(), QSize(width, height)));
+    }
+
+    const auto heightOf = [](QWidget *v) { return v ? v->height() : 0; };
+    const int needed = height + heightOf(m_standardOptionsView) + heightOf(m_firstApplicationOptionView) +
+                       kInitialSizeBottomRoom - heightOf(m_printOptionsScrollView);
+    int target = qMin(needed, available);
+
+    if (visibleHeight > target)
+        Frame::setMinimumFrameSize(w, QSize(width, target));
+    Frame::setMaximumFrameSize(w, QSize(width, visibleHeight));
+
+    const double lowerBound = kMinimumShareOfParent * (parent ? parent->geometry().height() : visibleHeight);
+    target = qMax(int(std::ceil(lowerBound)), target);
+
+    const QVariant saved = HXUserDefaults::standardUserDefaults().objectForKey(kJWPrintingPanelSizeKey);
+    if (saved.isValid()) {
+        // Only the height the user chose counts; the width stays the panel's.
+        const double savedHeight = HXSizeFromString(saved.toString()).height();
+        target = qMax(Frame::minimumFrameSize(w).height(), int(std::lround(savedHeight)));
+    }
+    target = qMin(target, available);
+
+    if (visibleHeight <= target)
+        return;
+    const QRect current = Frame::frame(w);
+    // A modal panel is centred in the visible area; a sheet stays where it hangs.
+    const int y = parent ? current.y() : visible.y() + (visibleHeight - target) / 2;
+    Frame::setFrame(w, QRect(current.x(), y, width, target));
+    if (auto *preview = qobject_cast<JWPrintPreviewController *>(m_printPreviewController.data()))
+        preview->reloadThumbnails();
+}
+
+HXStripdeck *JWPrintPanelController::makeStripdeck()
+{
+    auto *bar = new HXStripdeck(this);
+    QPointer<JWPrintPanelController> self(this);
+    bar->setDelegate(this, [self](HXStripdeck *b, const QString &identifier) -> HXStripdeckItem * {
+        return self ? self->stripdeck(b, identifier) : nullptr;
+    });
+    bar->setDefaultItemIdentifiers({kJWStripdeckCancelPrintButtonGroup, HXStripdeckItemIdentifierOtherItemsProxy});
+    bar->setPrincipalItemIdentifier(kJWStripdeckCancelPrintButtonGroup);
+    return bar;
+}
+
+HXStripdeckItem *JWPrintPanelController::stripdeck(HXStripdeck *, const QString &identifier)
+{
+    if (identifier != kJWStripdeckCancelPrintButtonGroup || !m_printButton || !m_cancelButton)
+        return nullptr;
+    std::unique_ptr<HXStripdeckItem> print = JWStripdeckUtilities::stripdeckButtonWithButton(m_printButton, kJWStripdeckPrintButton);
+    if (auto *twin = qobject_cast<HXButton *>(print->view()))
+        twin->setKeyEquivalent(QStringLiteral("\r"));
+    std::unique_ptr<HXStripdeckItem> cancel =
+        JWStripdeckUtilities::stripdeckButtonWithButton(m_cancelButton, kJWStripdeckCancelButton);
+
+    // Cancel, then Print, in the application's reading direction.
+    auto *row = new QWidget;
+    row->setLayoutDirection(QGuiApplication::layoutDirection());
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (cancel->view())
+        layout->addWidget(cancel->view());
+    if (print->view())
+        layout->addWidget(print->view());
+    auto *group = new HXStripdeckGroupItem(kJWStripdeckCancelPrintButtonGroup, {cancel.release(), print.release()});
+    group->setView(row);
+    return group;
+}
