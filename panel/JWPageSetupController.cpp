@@ -13,6 +13,7 @@
 #include "model/HXPrinterWrapper.h"
 #include "model/JWPrintInfoTypes.h"
 #include "model/helpers/JWHelpers.h"
+#include "model/helpers/JWStripdeckUtilities.h"
 #include "platform/hx/HXButton.h"
 #include "platform/hx/HXLayoutConstraint.h"
 #include "platform/hx/HXLog.h"
@@ -22,6 +23,8 @@
 #include "platform/hx/HXStackView.h"
 #include "platform/printing/JWPaper.h"
 
+#include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -212,6 +215,8 @@ void JWPageSetupController::windowDidLoad()
         m_cancelButton->setKeyEquivalent(QStringLiteral("\x1b"));
     if (m_pellimoImageView)
         m_pellimoImageView->setPixmap(pellimoFigure());
+    delete m_stripdeck.data();
+    m_stripdeck = makeStripdeck();
 
     if (m_printInfo) {
         m_printInfo->setOrigPrintInfo(m_printInfo->copy());
@@ -323,6 +328,42 @@ void JWPageSetupController::doPageSetupDone(int64_t code)
     if (auto *dialog = qobject_cast<QDialog *>(window()); dialog && m_windowLoaded)
         HXSheetPresenter::endSheet(dialog, int(code));
     Q_EMIT dialogDone(int(code));
+}
+
+HXStripdeck *JWPageSetupController::makeStripdeck()
+{
+    auto *bar = new HXStripdeck(this);
+    QPointer<JWPageSetupController> self(this);
+    bar->setDelegate(this, [self](HXStripdeck *b, const QString &identifier) -> HXStripdeckItem * {
+        return self ? self->stripdeck(b, identifier) : nullptr;
+    });
+    bar->setDefaultItemIdentifiers({kJWStripdeckCancelOKButtonGroup, HXStripdeckItemIdentifierOtherItemsProxy});
+    bar->setPrincipalItemIdentifier(kJWStripdeckCancelOKButtonGroup);
+    return bar;
+}
+
+HXStripdeckItem *JWPageSetupController::stripdeck(HXStripdeck *, const QString &identifier)
+{
+    if (identifier != kJWStripdeckCancelOKButtonGroup || !m_OKButton || !m_cancelButton)
+        return nullptr;
+    std::unique_ptr<HXStripdeckItem> ok = JWStripdeckUtilities::stripdeckButtonWithButton(m_OKButton, kJWStripdeckOKButton);
+    if (auto *twin = qobject_cast<HXButton *>(ok->view()))
+        twin->setKeyEquivalent(QStringLiteral("\r"));
+    std::unique_ptr<HXStripdeckItem> cancel =
+        JWStripdeckUtilities::stripdeckButtonWithButton(m_cancelButton, kJWStripdeckPageSetupCancelButton);
+
+    // Cancel, then OK, in the application's reading direction.
+    auto *row = new QWidget;
+    row->setLayoutDirection(QGuiApplication::layoutDirection());
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (cancel->view())
+        layout->addWidget(cancel->view());
+    if (ok->view())
+        layout->addWidget(ok->view());
+    auto *group = new HXStripdeckGroupItem(kJWStripdeckCancelOKButtonGroup, {cancel.release(), ok.release()});
+    group->setView(row);
+    return group;
 }
 
 QRectF JWPageSetupController::orientedImageableBounds(const std::shared_ptr<HXPrintInfo> &printInfo)

@@ -19,6 +19,7 @@
 #include "platform/hx/HXLayoutConstraint.h"
 #include "platform/hx/HXObservationToken.h"
 #include "platform/hx/HXStackView.h"
+#include "platform/hx/HXStripdeck.h"
 #include "platform/hx/HXWindowController.h"
 
 #include <QDialog>
@@ -74,6 +75,14 @@ public:
     QSizeF pellimoPaperSize();
     // Sizes the box and the figure and places the printable area.
     void updatePellimo();
+
+    // The sheet's touch-strip bar: the Cancel/OK group as principal item, then the items of the
+    // controllers behind it. Made when the window loads; the window's controller keeps it.
+    HXStripdeck *makeStripdeck();
+    // The Cancel/OK group, twins of the sheet's buttons; null for any other identifier or while
+    // either button is missing.
+    HXStripdeckItem *stripdeck(HXStripdeck *bar, const QString &identifier);
+    HXStripdeck *currentStripdeck() const { return m_stripdeck; }
 
     // Outlets and rows (null when absent).
     QWidget *sideView() const { return m_sideView; }
@@ -132,5 +141,6 @@ private:
     QPointer<JWOrientationController> m_orientationViewController;
     QPointer<JWScalingController> m_scalingViewController;
     std::unique_ptr<JWApplicationOptionsHost> m_appOptions;
+    QPointer<HXStripdeck> m_stripdeck;
     std::vector<HXObservationToken> m_observations;
 };

@@ -96,6 +96,8 @@ TEST_F(PageRange, TheApplicationsAllPagesFormatIsUsedOnlyWithOneNumberInIt)
         {"%s pages", "All 12"},    // a text conversion, not a number
         {"100%% of %d", "100% of 12"},
     };
+    // The system's own text, which the application's table is keyed by.
+    EXPECT_EQ(jwGetLocalizedString(QStringLiteral("PAGE_RANGE_SUMMARY")), QStringLiteral("All %ld"));
     int n = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.format);
@@ -103,7 +105,10 @@ TEST_F(PageRange, TheApplicationsAllPagesFormatIsUsedOnlyWithOneNumberInIt)
         ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("ui/strings/en")));
         QFile table(dir.path() + QStringLiteral("/ui/strings/en/Localizable.json"));
         ASSERT_TRUE(table.open(QIODevice::WriteOnly));
-        table.write(QJsonDocument(QJsonObject{{QStringLiteral("PAGE_RANGE_SUMMARY"), QString::fromUtf8(c.format)}}).toJson());
+        // The application's table is keyed by the bundle's own English text of the key.
+        table.write(QJsonDocument(QJsonObject{{jwGetLocalizedString(QStringLiteral("PAGE_RANGE_SUMMARY")),
+                                               QString::fromUtf8(c.format)}})
+                        .toJson());
         table.close();
         HXBundle::setMainBundle(QStringLiteral("org.fendrel.test.app%1").arg(++n), dir.path());
         auto row = makeRow(document(12));
