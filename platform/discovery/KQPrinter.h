@@ -56,7 +56,7 @@ public:
     bool isNimboltPrinter() const { return m_nimbolt.load(); }
     void setNimboltPrinter(bool on) { m_nimbolt.store(on); }
 
-    // True when the printer takes a driverless format (PWG raster, Apple raster or PDF), or
+    // True when the printer takes a driverless format (PWG raster, URF raster or PDF), or
     // does not say which formats it takes.
     bool isDriverless() const;
 
