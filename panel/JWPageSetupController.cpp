@@ -344,26 +344,9 @@ HXStripdeck *JWPageSetupController::makeStripdeck()
 
 HXStripdeckItem *JWPageSetupController::stripdeck(HXStripdeck *, const QString &identifier)
 {
-    if (identifier != kJWStripdeckCancelOKButtonGroup || !m_OKButton || !m_cancelButton)
+    if (identifier != kJWStripdeckCancelOKButtonGroup)
         return nullptr;
-    std::unique_ptr<HXStripdeckItem> ok = JWStripdeckUtilities::stripdeckButtonWithButton(m_OKButton, kJWStripdeckOKButton);
-    if (auto *twin = qobject_cast<HXButton *>(ok->view()))
-        twin->setKeyEquivalent(QStringLiteral("\r"));
-    std::unique_ptr<HXStripdeckItem> cancel =
-        JWStripdeckUtilities::stripdeckButtonWithButton(m_cancelButton, kJWStripdeckPageSetupCancelButton);
-
-    // Cancel, then OK, in the application's reading direction.
-    auto *row = new QWidget;
-    row->setLayoutDirection(QGuiApplication::layoutDirection());
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    if (cancel->view())
-        layout->addWidget(cancel->view());
-    if (ok->view())
-        layout->addWidget(ok->view());
-    auto *group = new HXStripdeckGroupItem(kJWStripdeckCancelOKButtonGroup, {cancel.release(), ok.release()});
-    group->setView(row);
-    return group;
+    return JWStripdeckUtilities::cancelAndDefaultButtonGroup(kJWStripdeckCancelOKButtonGroup, m_cancelButton, kJWStripdeckPageSetupCancelButton, m_OKButton, kJWStripdeckOKButton);
 }
 
 QRectF JWPageSetupController::orientedImageableBounds(const std::shared_ptr<HXPrintInfo> &printInfo)

@@ -190,24 +190,7 @@ HXStripdeck *JWPrintPanelController::makeStripdeck()
 
 HXStripdeckItem *JWPrintPanelController::stripdeck(HXStripdeck *, const QString &identifier)
 {
-    if (identifier != kJWStripdeckCancelPrintButtonGroup || !m_printButton || !m_cancelButton)
+    if (identifier != kJWStripdeckCancelPrintButtonGroup)
         return nullptr;
-    std::unique_ptr<HXStripdeckItem> print = JWStripdeckUtilities::stripdeckButtonWithButton(m_printButton, kJWStripdeckPrintButton);
-    if (auto *twin = qobject_cast<HXButton *>(print->view()))
-        twin->setKeyEquivalent(QStringLiteral("\r"));
-    std::unique_ptr<HXStripdeckItem> cancel =
-        JWStripdeckUtilities::stripdeckButtonWithButton(m_cancelButton, kJWStripdeckCancelButton);
-
-    // Cancel, then Print, in the application's reading direction.
-    auto *row = new QWidget;
-    row->setLayoutDirection(QGuiApplication::layoutDirection());
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    if (cancel->view())
-        layout->addWidget(cancel->view());
-    if (print->view())
-        layout->addWidget(print->view());
-    auto *group = new HXStripdeckGroupItem(kJWStripdeckCancelPrintButtonGroup, {cancel.release(), print.release()});
-    group->setView(row);
-    return group;
+    return JWStripdeckUtilities::cancelAndDefaultButtonGroup(kJWStripdeckCancelPrintButtonGroup, m_cancelButton, kJWStripdeckCancelButton, m_printButton, kJWStripdeckPrintButton);
 }

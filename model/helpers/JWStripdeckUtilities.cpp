@@ -4,6 +4,9 @@
 
 #include "platform/hx/HXLayoutConstraint.h"
 
+#include <QGuiApplication>
+#include <QHBoxLayout>
+
 const double stripdeckDefaultPrintButtonWidth = 144.0;
 
 HXButton *JWStripdeckUtilities::buttonWithTitle(const QString &title, QObject *target, const QByteArray &action,
@@ -44,4 +47,30 @@ std::unique_ptr<HXStripdeckItem> JWStripdeckUtilities::stripdeckButtonWithButton
                                                                                  const QString &identifier)
 {
     return stripdeckButtonWithButton(button, 144.0, identifier);
+}
+
+HXStripdeckItem *JWStripdeckUtilities::cancelAndDefaultButtonGroup(const QString &groupIdentifier,
+                                                                   QAbstractButton *cancelButton,
+                                                                   const QString &cancelIdentifier,
+                                                                   QAbstractButton *defaultButton,
+                                                                   const QString &defaultIdentifier)
+{
+    if (!cancelButton || !defaultButton)
+        return nullptr;
+    std::unique_ptr<HXStripdeckItem> byDefault = stripdeckButtonWithButton(defaultButton, defaultIdentifier);
+    if (auto *twin = qobject_cast<HXButton *>(byDefault->view()))
+        twin->setKeyEquivalent(QStringLiteral("\r"));
+    std::unique_ptr<HXStripdeckItem> cancel = stripdeckButtonWithButton(cancelButton, cancelIdentifier);
+
+    auto *row = new QWidget;
+    row->setLayoutDirection(QGuiApplication::layoutDirection());
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (cancel->view())
+        layout->addWidget(cancel->view());
+    if (byDefault->view())
+        layout->addWidget(byDefault->view());
+    auto *group = new HXStripdeckGroupItem(groupIdentifier, {cancel.release(), byDefault.release()});
+    group->setView(row);
+    return group;
 }

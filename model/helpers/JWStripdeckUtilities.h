@@ -23,4 +23,11 @@ public:
     // The same, 144 points wide.
     static std::unique_ptr<HXStripdeckItem> stripdeckButtonWithButton(QAbstractButton *button,
                                                                       const QString &identifier);
+    // The group a sheet shows on the strip: the twin of its Cancel button, then the twin of its
+    // default button (which answers Return), in the application's reading direction.
+    static HXStripdeckItem *cancelAndDefaultButtonGroup(const QString &groupIdentifier,
+                                                        QAbstractButton *cancelButton,
+                                                        const QString &cancelIdentifier,
+                                                        QAbstractButton *defaultButton,
+                                                        const QString &defaultIdentifier);
 };
