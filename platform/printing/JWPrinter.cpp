@@ -377,6 +377,7 @@ JWStatus JWServerCreatePrinterList(const char *server, QList<JWPrinter> *outList
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
                  cupsUser());
     JWStatus status = kJWNoErr;
+    const uint64_t askedAt = queueStateGeneration();
     ipp_t *response = schedulerRequest(request, "/", "JWServerCreatePrinterList", &status);
     if (!response)
         return status == kJWNotFoundErr ? kJWNoErr : status; // no queues at all answers not-found
@@ -394,7 +395,7 @@ JWStatus JWServerCreatePrinterList(const char *server, QList<JWPrinter> *outList
         }
         if (attrs.value(QStringLiteral("printer-type")).toInt() & CUPS_PRINTER_DEFAULT)
             serverDefault = name;
-        recordQueueState(name, attrs);
+        recordQueueState(name, attrs, askedAt);
         outList->append(makePrinter(attrs));
     }
     recordServerDefault(serverDefault);
@@ -423,6 +424,7 @@ JWPrinter JWPrinterCreateFromPrinterID(const QString &printerID)
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
                  cupsUser());
     JWStatus status = kJWNoErr;
+    const uint64_t askedAt = queueStateGeneration();
     ipp_t *response = schedulerRequest(request, "/", "JWPrinterCreateFromPrinterID", &status);
     if (!response)
         return nullptr;
@@ -431,7 +433,7 @@ JWPrinter JWPrinterCreateFromPrinterID(const QString &printerID)
     // The scheduler finds queues by name without regard to case; the identifier is its own.
     if (attrs.value(QStringLiteral("printer-name")).toString().isEmpty())
         return nullptr;
-    recordQueueState(attrs.value(QStringLiteral("printer-name")).toString(), attrs);
+    recordQueueState(attrs.value(QStringLiteral("printer-name")).toString(), attrs, askedAt);
     return makePrinter(attrs);
 }
 

@@ -113,7 +113,10 @@ const char *const *listAttributes(int *count);
 
 // Process-wide cache of each queue's state, filled by the printer list and by state reads and
 // emptied for a queue when the monitor hears of a change.
-void recordQueueState(const QString &name, const QVariantMap &attributes);
+// A counter that every forgetting of a queue's state moves on; read it before asking the scheduler
+// and pass it to recordQueueState, which then drops replies that a later change made stale.
+uint64_t queueStateGeneration();
+void recordQueueState(const QString &name, const QVariantMap &attributes, uint64_t askedAt);
 void forgetQueueState(const QString &name);
 void forgetAllQueueStates();
 // The state dictionary made from a queue's attributes.

@@ -173,8 +173,9 @@ bool pollEvents(int id, int *sequence, QHash<QString, bool> *offline)
                 offline->remove(name);
         }
         if (event.contains(QStringLiteral("printer-state-reasons"))) {
-            QVariantMap attrs = event;
-            recordQueueState(name, attrs);
+            // Events arrive up to a poll late, so their state is announced but not cached: the
+            // next read asks the scheduler for the state as it is now.
+            const QVariantMap attrs = event;
             announceState(name, stateFromAttributes(attrs));
             const bool nowOffline = isOffline(event.value(QStringLiteral("printer-state-reasons")));
             auto it = offline->find(name);

@@ -33,6 +33,11 @@ struct StateEntry {
 struct StateCache {
     QMutex stateMutex;
     QHash<QString, StateEntry> states;
+    // A reply asked for before its queue's state was last forgotten describes the queue as it was
+    // before the change that made us forget (a resume, a monitor event): it must not be recorded.
+    uint64_t generation = 0;
+    QHash<QString, uint64_t> forgottenAt;
+    uint64_t allForgottenAt = 0;
     QMutex defaultMutex;
     QString serverDefault;
     Clock::time_point serverDefaultAt;
@@ -64,24 +69,38 @@ QVariantMap stateFromAttributes(const QVariantMap &attrs)
     return state;
 }
 
-void recordQueueState(const QString &name, const QVariantMap &attributes)
+uint64_t queueStateGeneration()
+{
+    QMutexLocker lock(&cache().stateMutex);
+    return cache().generation;
+}
+
+void recordQueueState(const QString &name, const QVariantMap &attributes, uint64_t askedAt)
 {
     if (!attributes.contains(QStringLiteral("printer-state")))
         return;
     QMutexLocker lock(&cache().stateMutex);
-    cache().states.insert(name, StateEntry{stateFromAttributes(attributes), Clock::now()});
+    StateCache &c = cache();
+    if (askedAt < qMax(c.forgottenAt.value(name), c.allForgottenAt))
+        return; // stale: the queue changed after this reply was asked for
+    c.states.insert(name, StateEntry{stateFromAttributes(attributes), Clock::now()});
 }
 
 void forgetQueueState(const QString &name)
 {
     QMutexLocker lock(&cache().stateMutex);
-    cache().states.remove(name);
+    StateCache &c = cache();
+    c.forgottenAt.insert(name, ++c.generation);
+    c.states.remove(name);
 }
 
 void forgetAllQueueStates()
 {
     QMutexLocker lock(&cache().stateMutex);
-    cache().states.clear();
+    StateCache &c = cache();
+    c.allForgottenAt = ++c.generation;
+    c.forgottenAt.clear();
+    c.states.clear();
 }
 
 void recordServerDefault(const QString &name)
@@ -119,6 +138,7 @@ JWStatus JWPrinterCopyState(JWPrinter printer, QVariantMap *outState)
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                   int(sizeof names / sizeof names[0]), nullptr, names);
     JWStatus status = kJWNoErr;
+    const uint64_t askedAt = queueStateGeneration();
     ipp_t *response = schedulerRequest(request, "/", "JWPrinterCopyState", &status);
     if (!response) {
         if (status == kJWNotFoundErr)
@@ -132,7 +152,7 @@ JWStatus JWPrinterCopyState(JWPrinter printer, QVariantMap *outState)
     ippDelete(response);
     if (!attrs.contains(QStringLiteral("printer-state")))
         return kJWNotFoundErr;
-    recordQueueState(printer->id, attrs);
+    recordQueueState(printer->id, attrs, askedAt);
     *outState = stateFromAttributes(attrs);
     return kJWNoErr;
 }
