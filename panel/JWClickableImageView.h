@@ -1,26 +1,12 @@
-// An image view whose mouse-down clicks a button ("actionButton", the widget named by the view's
-// dynamic property "actionButton").
+// An image view whose mouse-down clicks a button, exactly as the clickable text field does: both
+// are labels (one shows a picture, the other text), so the image view is that field under its own
+// class name, which interface descriptions use.
 #pragma once
 
-#include "platform/hx/HXInterfaceAwakable.h"
+#include "JWClickableTextField.h"
 
-#include <QAbstractButton>
-#include <QLabel>
-#include <QPointer>
-
-class JWClickableImageView : public QLabel, public HXInterfaceAwakable {
+class JWClickableImageView : public JWClickableTextField {
     Q_OBJECT
 public:
-    explicit JWClickableImageView(QWidget *parent = nullptr);
-
-    QAbstractButton *actionButton() const { return m_actionButton; }
-    void setActionButton(QAbstractButton *button) { m_actionButton = button; }
-
-    void awakeFromInterface() override;
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-
-private:
-    QPointer<QAbstractButton> m_actionButton;
+    explicit JWClickableImageView(QWidget *parent = nullptr) : JWClickableTextField(parent) {}
 };
