@@ -348,6 +348,42 @@ scheduler_answers() {
   lpstat -r 2>/dev/null | grep -q 'is running'
 }
 
+# Start a further driverless printer (ippeveprinter, DNS-SD off, on the private bus) on a free
+# port; a lost race for the port shows as an early exit, and we try another.
+# Usage: start_ipp_printer NAME ATTRS-FILE STRINGS-FILE|"" SERVICE-NAME LOCATION [IPPEVEPRINTER-ARGS...]
+# Sets IPP_PRINTER_PORT. Its spool is $SYS/ipp/NAME-spool.
+start_ipp_printer() {
+  local name=$1 attrs=$2 strings=$3 service=$4 location=$5 try port
+  shift 5
+  local as_lp=()
+  (( EUID == 0 )) && as_lp=(setpriv --reuid=lp --regid=lp --clear-groups --)
+  local spool="$SYS/ipp/spool"
+  [[ $name == ippeveprinter ]] || spool="$SYS/ipp/$name-spool"
+  mkdir -p "$spool"
+  (( EUID == 0 )) && chown lp:lp "$spool"
+  local sopt=()
+  [[ -n $strings ]] && sopt=(-S "$strings")
+  IPP_PRINTER_PORT=""
+  for (( try = 0; try < 5; try++ )); do
+    port=$(pick_port)
+    spawn "$name" "$SYS/log/$name.log" env -i PATH=/usr/sbin:/usr/bin:/bin \
+      DBUS_SYSTEM_BUS_ADDRESS="unix:path=$SYS/dbus/bus.sock" HOME="$SYS/ipp" \
+      "${as_lp[@]}" ippeveprinter -r off -n localhost -p "$port" -l "$location" \
+      -d "$spool" -K "$SYS/ipp/ssl" -a "$attrs" "${sopt[@]}" "$@" "$service"
+    if wait_until "the IPP printer $name" "$SPAWNED_PID" pid_listens_on "$SPAWNED_PID" "$port"; then
+      IPP_PRINTER_PORT=$port
+      return 0
+    fi
+  done
+  echo "printsys: the IPP printer $name did not start" >&2
+  false
+}
+
+# For files in queues.d: name a queue they made (it joins FENDREL_QUEUES), and add a client
+# setting to DIR/env.
+add_queue() { QUEUES="$QUEUES,$1"; }
+add_env() { EXTRA_ENV_LINES+=("$1=$(shell_value "$2")"); }
+
 start_system() {
   local extra=$1
   mkdir -p "$DIR"
@@ -393,21 +429,9 @@ start_system() {
     "${as_lp[@]}" dbus-daemon --config-file="$SYS/dbus/bus.conf" --nofork --nopidfile
   wait_until "the private D-Bus" "$SPAWNED_PID" test -S "$SYS/dbus/bus.sock"
 
-  # The driverless printer, on its own free port; a lost race for the port shows as an early
-  # exit, and we try another.
-  local ipp_port="" try
-  for (( try = 0; try < 5; try++ )); do
-    ipp_port=$(pick_port)
-    spawn ippeveprinter "$SYS/log/ippeveprinter.log" env -i PATH=/usr/sbin:/usr/bin:/bin \
-      DBUS_SYSTEM_BUS_ADDRESS="unix:path=$SYS/dbus/bus.sock" HOME="$SYS/ipp" \
-      "${as_lp[@]}" ippeveprinter -r off -n localhost -p "$ipp_port" -l "Test bench" \
-      -d "$SYS/ipp/spool" -K "$SYS/ipp/ssl" -a "$SYS/ipp/printer.conf" -S "$SYS/ipp/en.strings" "Fendrel IPP"
-    if wait_until "the IPP printer" "$SPAWNED_PID" pid_listens_on "$SPAWNED_PID" "$ipp_port"; then
-      break
-    fi
-    ipp_port=""
-  done
-  [[ -n $ipp_port ]] || { echo "printsys: the IPP printer did not start" >&2; false; }
+  # The driverless printer, on its own free port.
+  start_ipp_printer ippeveprinter "$SYS/ipp/printer.conf" "$SYS/ipp/en.strings" "Fendrel IPP" "Test bench"
+  local ipp_port=$IPP_PRINTER_PORT
 
   # The scheduler.
   write_bulk_queues "$extra"
@@ -456,6 +480,16 @@ start_system() {
     -D "Fendrel IPP Everywhere" -L "Test bench"
   lpstat -p fendrel_ipp >/dev/null
 
+  # Further queues and printers, one file per family of tests (queues.d/*.sh, sourced in name
+  # order): each may use admin, start_ipp_printer, add_queue and add_env.
+  EXTRA_ENV_LINES=()
+  local part
+  for part in "$HERE"/queues.d/*.sh; do
+    [[ -e $part ]] || continue
+    # shellcheck source=/dev/null
+    source "$part"
+  done
+
   local tmp="$DIR/env.tmp"
   {
     echo "# Environment of the private printing system in $DIR (written by printsys.sh)."
@@ -472,6 +506,8 @@ start_system() {
     echo "FENDREL_QUEUES=$QUEUES"
     echo "FENDREL_EXTRA_QUEUES=$extra"
     echo "FENDREL_PRINTSYS_LOG=$(shell_value "$SYS/log/error_log")"
+    local line
+    for line in "${EXTRA_ENV_LINES[@]}"; do echo "$line"; done
   } >"$tmp"
   mv "$tmp" "$DIR/env"
   trap - EXIT
