@@ -2,6 +2,8 @@
 // family not built yet is simply left out.
 #include "model/helpers/FendrelInterfaceClasses.h"
 
+#include <initializer_list>
+
 void JWRegisterPluginPaneInterfaceClasses() __attribute__((weak));   // plug-in wrappers, application panes
 void JWRegisterRemotePaneInterfaceClasses() __attribute__((weak));   // remote pane host
 void JWRegisterVendorOptionsInterfaceClasses() __attribute__((weak)); // vendor options pane

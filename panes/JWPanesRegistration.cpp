@@ -2,6 +2,8 @@
 // that a family not built yet is simply left out.
 #include "model/helpers/FendrelInterfaceClasses.h"
 
+#include <initializer_list>
+
 void JWRegisterLayoutPanesInterfaceClasses() __attribute__((weak));          // layout, two-sided, colour, paper handling
 void JWRegisterMediaFinishingPanesInterfaceClasses() __attribute__((weak));  // media and quality, finishing
 void JWRegisterSecurityFaxWatermarkPanesInterfaceClasses() __attribute__((weak)); // job security, fax, watermark
