@@ -1,4 +1,5 @@
-// A faulty panel: every operation raises, the optional ones included.
+// A faulty plug-in: every operation of its panel raises, the optional ones included, and asked
+// for the page-setup sheet's panels it raises itself.
 #include "SamplePanel.h"
 
 #include <stdexcept>
@@ -29,6 +30,16 @@ public:
     void printWindowWillClose(bool) override { fail("printWindowWillClose"); }
     void PPDOptionKeyValueDidChange(const QString &, const QString &) override { fail("PPDOptionKeyValueDidChange"); }
 };
+
+class SampleThrowingPlugIn : public SamplePlugIn<SampleThrowingPanel> {
+public:
+    std::vector<std::shared_ptr<JWPDEPanel>> JWPDEPanelsForType(const QString &type, JWPDEHostInfo *host) override
+    {
+        if (type == QLatin1String(kJWPDEPageSetupType))
+            fail("JWPDEPanelsForType");
+        return SamplePlugIn<SampleThrowingPanel>::JWPDEPanelsForType(type, host);
+    }
+};
 } // namespace
 
-JW_PDE_EXPORT_PLUGIN(SamplePlugIn<SampleThrowingPanel>)
+JW_PDE_EXPORT_PLUGIN(SampleThrowingPlugIn)

@@ -282,6 +282,10 @@ TEST_F(AppOptionsTest, AFaultyPanelIsLoggedAndAnsweredNeverLetThrough)
     info->sendDidChangeValueForKey("currentPrinter");
     for (const char *op : {"panelName", "panelView", "restoreValuesAndReturnError", "willShow", "saveValuesAndReturnError", "shouldPrint"})
         EXPECT_FALSE(log.captured.filter(QStringLiteral("in %1:").arg(op)).isEmpty()) << op;
+
+    // Raising while handing out its panels: logged, no panes, the earlier list kept.
+    EXPECT_EQ(options->loadAppPDEControllers(kJWPDEPageSetupType), panes);
+    EXPECT_EQ(log.captured.filter("Exception activating plugin").size(), 1);
 }
 
 TEST_F(AppOptionsTest, ThePPDKeysPanelRegistersWithTheCurrentPrinter)
