@@ -1,5 +1,7 @@
 #include "DemoAccessory.h"
 
+#include "DemoDocument.h"
+
 #include "platform/hx/HXPrintPanelAccessory.h"
 
 #include <QCheckBox>
@@ -32,6 +34,7 @@ void DemoAccessory::setPrintFrame(bool on)
     if (on == m_printFrame)
         return;
     m_printFrame = on;
+    DemoDocument::setPrintsFrame(on);
     Q_EMIT printFrameChanged();
 }
 

@@ -1,6 +1,6 @@
 // The demo document's own print options, handed to the print panel as an accessory: whether to
-// print the page frame (which the preview shows, so the panel redraws it on a change) and how
-// to print images.
+// print the page frame (the preview shows it, so the panel redraws the preview on a change) and
+// how to print images.
 #pragma once
 
 #include "platform/hx/HXViewController.h"

@@ -26,7 +26,8 @@ public:
     static HXBundle *bundleWithIdentifier(const QString &identifier);
 
     // The application: the bundle set by setMainBundle, else one named after the application
-    // (organisation domain + application name) rooted at the executable's folder.
+    // (organisation domain + application name) rooted at the executable's folder, with the
+    // Info.json found there.
     static HXBundle *mainBundle();
     static HXBundle *setMainBundle(const QString &identifier, const QString &resourceRoot = {},
                                    const QVariantMap &infoDictionary = {});

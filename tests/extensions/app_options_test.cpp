@@ -216,7 +216,7 @@ TEST_F(AppOptionsTest, BundlesOutsideThePlugInsFolderAreRefused)
     EXPECT_EQ(load({"Inside.plugin"}).size(), 1);
 }
 
-TEST_F(AppOptionsTest, PrintCheckStoresThePanelsValuesThenAsksIt)
+TEST_F(AppOptionsTest, PrintCheckStoresThePanelsValuesThenAsksItAndItsSummary)
 {
     app.copySample("SampleOptions", "Options.plugin");
     app.copySample("SampleRefusing", "Refusing.plugin");
@@ -230,6 +230,15 @@ TEST_F(AppOptionsTest, PrintCheckStoresThePanelsValuesThenAsksIt)
     QVariant draft;
     JWPrintSettingsGetValue(info->JWPrintSettings(), "com.fendrel.sample.Draft", &draft);
     EXPECT_TRUE(draft.toBool()) << "the print check stored the panel's values";
+
+    // Its summary as the vendor rows would show it: heading first, then the display order.
+    const QVariantMap summary = pane->applicationPDEPlugin()->summaryInfo();
+    EXPECT_EQ(summary.value("SummaryTitle"), "Sample Options");
+    EXPECT_EQ(summary.value("SummaryPDEKind"), "com.fendrel.sample.OptionsKind");
+    EXPECT_EQ(summary.value("SummaryInfoList").toList(),
+              (QVariantList{QVariantMap{{"SummaryGroupTitle", "Sample Options"}},
+                            QVariantMap{{"SummaryTitle", "Finish"}, {"SummaryInfo", "Matte"}},
+                            QVariantMap{{"SummaryTitle", "Draft"}, {"SummaryInfo", "On"}}}));
 
     auto refusing = load({"Refusing.plugin", "Options.plugin"});
     EXPECT_FALSE(options->shouldAllowPrint());
