@@ -216,6 +216,20 @@ TEST_F(AppOptionsTest, BundlesOutsideThePlugInsFolderAreRefused)
     EXPECT_EQ(load({"Inside.plugin"}).size(), 1);
 }
 
+TEST_F(AppOptionsTest, ASharedObjectThatIsNoPlugInGivesNoPanes)
+{
+    const QString bundle = app.plugIns() + "/NoPlugIn.plugin";
+    QDir().mkpath(bundle);
+    QFile info(bundle + "/Info.json");
+    ASSERT_TRUE(info.open(QIODevice::WriteOnly));
+    info.write(R"({"RZBundleExecutable": "libz.so"})");
+    info.close();
+    ASSERT_TRUE(QFile::copy("/usr/lib/x86_64-linux-gnu/libz.so.1", bundle + "/libz.so"));
+    LogCapture log;
+    EXPECT_TRUE(load({"NoPlugIn.plugin"}).isEmpty());
+    EXPECT_EQ(log.captured.filter("exports no plug-in").size(), 1) << log.captured.join('\n').toStdString();
+}
+
 TEST_F(AppOptionsTest, PrintCheckStoresThePanelsValuesThenAsksItAndItsSummary)
 {
     app.copySample("SampleOptions", "Options.plugin");
