@@ -165,13 +165,11 @@ double JWApplicationOptionsController::maxAppOptionWidth()
     if (m_appAccessoryControllers)
         for (JWAppAccessoryController *pane : *m_appAccessoryControllers)
             if (HXViewController *accessory = pane->accessoryViewController())
-                if (QWidget *view = accessory->view())
-                    widest = std::max(widest, double(view->width()));
+                widest = std::max(widest, double(JWApplicationViewFrameSize(accessory->view()).width()));
     if (m_appPDEControllers)
         for (JWAppPDEController *pane : *m_appPDEControllers)
             if (auto wrapper = pane->applicationPDEPlugin())
-                if (QWidget *view = wrapper->pluginView())
-                    widest = std::max(widest, double(view->width()));
+                widest = std::max(widest, double(JWApplicationViewFrameSize(wrapper->pluginView()).width()));
     return widest;
 }
 
@@ -187,16 +185,24 @@ QString JWApplicationPaneTitle(const QString &ownTitle)
     return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
 }
 
+QSize JWApplicationViewFrameSize(const QWidget *view)
+{
+    if (!view)
+        return {0, 0};
+    return view->testAttribute(Qt::WA_Resized) ? view->size() : view->sizeHint().expandedTo(QSize(0, 0));
+}
+
 void JWEmbedApplicationView(QWidget *holder, QWidget *view, bool fullWidth)
 {
     if (!holder || !view)
         return;
+    const QSize frame = JWApplicationViewFrameSize(view);
     if (view->layout())
         view->layout()->activate();
     else if (fullWidth)
-        view->setFixedHeight(view->height());
+        view->setFixedHeight(frame.height());
     else
-        view->setFixedSize(view->size());
+        view->setFixedSize(frame);
     auto *layout = qobject_cast<QBoxLayout *>(holder->layout());
     if (!layout) {
         delete holder->layout();

@@ -8,6 +8,7 @@
 #include "platform/hx/HXObject.h"
 
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -53,6 +54,9 @@ private:
 // The title of an application pane: its own, else the application's "RZBundleName", else the
 // process name.
 QString JWApplicationPaneTitle(const QString &ownTitle);
+// The frame an application's view brings: the size it was given, else the size it asks for
+// (a widget never resized has no frame of its own yet).
+QSize JWApplicationViewFrameSize(const QWidget *view);
 // Places the application's view in the pane's holder, flush top and bottom; full width, or at
 // its own width centred. A view not laid out by a layout keeps its current height (and, when not
 // full width, its width).

@@ -285,6 +285,15 @@ TEST_F(AppOptionsTest, TheWidestViewOfAccessoriesAndPlugIns)
     Accessory accessory;
     options->loadAppAccessoryControllers({&accessory});
     EXPECT_EQ(options->maxAppOptionWidth(), 420.0);
+
+    // A view never given a size brings the size it asks for, and keeps it when embedded.
+    app.copySample("SamplePPDKeys", "Keys.plugin");
+    auto keys = qobject_cast<JWAppPDEController *>(load({"Keys.plugin"}).first());
+    keys->view();
+    QWidget *label = keys->applicationPDEPlugin()->pluginView();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->minimumSize(), label->sizeHint());
+    EXPECT_EQ(label->maximumSize(), label->sizeHint());
 }
 
 TEST_F(AppOptionsTest, AFaultyPanelIsLoggedAndAnsweredNeverLetThrough)
