@@ -216,7 +216,7 @@ TEST_F(AppOptionsTest, BundlesOutsideThePlugInsFolderAreRefused)
     EXPECT_EQ(load({"Inside.plugin"}).size(), 1);
 }
 
-TEST_F(AppOptionsTest, ASharedObjectThatIsNoPlugInGivesNoPanes)
+TEST_F(AppOptionsTest, ASharedObjectThatIsNoPlugInOrSpeaksAnotherVersionGivesNoPanes)
 {
     const QString bundle = app.plugIns() + "/NoPlugIn.plugin";
     QDir().mkpath(bundle);
@@ -225,9 +225,16 @@ TEST_F(AppOptionsTest, ASharedObjectThatIsNoPlugInGivesNoPanes)
     info.write(R"({"RZBundleExecutable": "libz.so"})");
     info.close();
     ASSERT_TRUE(QFile::copy("/usr/lib/x86_64-linux-gnu/libz.so.1", bundle + "/libz.so"));
+    app.copySample("SampleFutureVersion", "Future.plugin");
     LogCapture log;
-    EXPECT_TRUE(load({"NoPlugIn.plugin"}).isEmpty());
+    EXPECT_TRUE(load({"NoPlugIn.plugin", "Future.plugin"}).isEmpty());
     EXPECT_EQ(log.captured.filter("exports no plug-in").size(), 1) << log.captured.join('\n').toStdString();
+    EXPECT_EQ(log.captured.filter(QStringLiteral("interface version %1, this host speaks %2")
+                                      .arg(JW_PDE_INTERFACE_VERSION + 1)
+                                      .arg(JW_PDE_INTERFACE_VERSION))
+                  .size(),
+              1)
+        << "refused before its factory is called";
 }
 
 TEST_F(AppOptionsTest, PrintCheckStoresThePanelsValuesThenAsksItAndItsSummary)
