@@ -10,6 +10,15 @@
 
 namespace DemoDocument {
 
+namespace {
+bool printsFrame = true;
+}
+
+void setPrintsFrame(bool on)
+{
+    printsFrame = on;
+}
+
 void drawPage(QPainter &painter, int index, const QSizeF &pageSize)
 {
     static const QColor colours[] = {QColor(0x2e, 0x86, 0xc1), QColor(0x28, 0xb4, 0x63),
@@ -21,7 +30,8 @@ void drawPage(QPainter &painter, int index, const QSizeF &pageSize)
     painter.setPen(QPen(Qt::black, 2));
     // An outline only: a preview context's painter comes with the context's fill as its brush.
     painter.setBrush(Qt::NoBrush);
-    painter.drawRect(page.adjusted(24, 24, -24, -24));
+    if (printsFrame)
+        painter.drawRect(page.adjusted(24, 24, -24, -24));
     QFont font = painter.font();
     font.setPixelSize(int(pageSize.height() * 0.18));
     font.setBold(true);

@@ -12,6 +12,8 @@ namespace DemoDocument {
 constexpr int kPageCount = 4;
 // Draws page `index` (0-based) into a painter whose coordinates are the page in points, y down.
 void drawPage(QPainter &painter, int index, const QSizeF &pageSize);
+// Whether pages carry their frame (the document's own print option, offered in the panel).
+void setPrintsFrame(bool on);
 // The two blocks the print panel asks for.
 JWThumbnailCallbackPair thumbnailCallbacks();
 // Writes the document as a PDF at the given paper size (points) and orientation; the path.

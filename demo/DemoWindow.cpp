@@ -1,5 +1,6 @@
 #include "DemoWindow.h"
 
+#include "DemoAccessory.h"
 #include "DemoDocument.h"
 
 #include "model/HXPrinterWrapper.h"
@@ -139,6 +140,10 @@ JWPrintPanelController *DemoWindow::openPrintPanel(std::function<void(int, const
         return nullptr;
     }
     JWPrintPanelController *panel = m_panel.get();
+    // The document's own options go in as an accessory before the panel's window loads.
+    if (!m_accessory)
+        m_accessory = std::make_unique<DemoAccessory>();
+    panel->setAccessoryControllers({m_accessory.get()});
     panel->beginSheet(this, [this, ended](int code) {
         // The panel has written everything into the print info; it can go now.
         QMetaObject::invokeMethod(this, [this] { m_panel.reset(); }, Qt::QueuedConnection);

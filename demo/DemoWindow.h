@@ -12,6 +12,7 @@ class QTableWidget;
 class QLabel;
 class JWPrintPanelController;
 class HXWindowController;
+class DemoAccessory;
 
 class DemoWindow : public QWidget {
     Q_OBJECT
@@ -39,4 +40,5 @@ private:
     std::shared_ptr<HXPrintInfo> m_printInfo;
     std::unique_ptr<JWPrintPanelController> m_panel;
     std::unique_ptr<HXWindowController> m_pageSetup;
+    std::unique_ptr<DemoAccessory> m_accessory;
 };

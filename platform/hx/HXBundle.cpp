@@ -10,12 +10,32 @@
 #include <QJsonObject>
 #include <QLocale>
 
+#include <dlfcn.h>
+
 namespace {
 struct Registry {
     QMutex mutex;
     QHash<QString, HXBundle *> bundles; // never freed: bundles live as long as the process
+    QHash<QString, HXBundle *> folders; // bundles opened from disk, by resolved path
     HXBundle *main = nullptr;
 };
+
+// The Info file of a bundle folder; false when it is missing or not a JSON object.
+bool readInfoFile(const QString &folder, QVariantMap *info)
+{
+    QFile f(folder + QStringLiteral("/Info.json"));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    QJsonParseError pe;
+    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &pe);
+    if (!doc.isObject()) {
+        qCWarning(lcFendrelPlatform, "%s: damaged Info file in %s: %s", HX_METHOD, qPrintable(folder),
+                  qPrintable(pe.errorString()));
+        return false;
+    }
+    *info = doc.object().toVariantMap();
+    return true;
+}
 
 Registry &registry()
 {
@@ -89,7 +109,104 @@ HXBundle *HXBundle::mainBundle()
     const QString domain = QCoreApplication::organizationDomain();
     const QString identifier = domain.isEmpty() ? name : domain + u'.' + name;
     const QString root = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
-    return setMainBundle(identifier, root, {{QStringLiteral("CFBundleName"), name}});
+    // An application may keep its Info file beside its executable.
+    QVariantMap info{{QStringLiteral("CFBundleName"), name}};
+    QVariantMap file;
+    if (readInfoFile(root, &file))
+        info.insert(file);
+    return setMainBundle(identifier, root, info);
+}
+
+HXBundle *HXBundle::bundleWithPath(const QString &path)
+{
+    const QFileInfo fi(path);
+    if (!fi.isDir())
+        return nullptr;
+    const QString folder = fi.canonicalFilePath();
+    Registry &r = registry();
+    {
+        QMutexLocker locker(&r.mutex);
+        if (HXBundle *b = r.folders.value(folder))
+            return b;
+    }
+    QVariantMap info;
+    if (!readInfoFile(folder, &info))
+        return nullptr;
+    QString identifier = info.value(QStringLiteral("RZBundleIdentifier")).toString();
+    if (identifier.isEmpty())
+        identifier = folder;
+    QMutexLocker locker(&r.mutex);
+    if (HXBundle *b = r.folders.value(folder))
+        return b;
+    auto *b = new HXBundle(identifier, folder, info);
+    r.folders.insert(folder, b);
+    return b;
+}
+
+QString HXBundle::resolvedPathInFolders(const QString &path, const QStringList &folders)
+{
+    const QString resolved = QFileInfo(path).canonicalFilePath();
+    if (resolved.isEmpty())
+        return {};
+    for (const QString &folder : folders) {
+        const QString root = QFileInfo(folder).canonicalFilePath();
+        if (!root.isEmpty() && resolved.startsWith(root + u'/') && resolved.size() > root.size() + 1)
+            return resolved;
+    }
+    return {};
+}
+
+QString HXBundle::builtInPlugInsPath() const
+{
+    const QString root = resourceRoot();
+    return root.isEmpty() ? QString() : root + QStringLiteral("/PlugIns");
+}
+
+QString HXBundle::executablePath() const
+{
+    const QString name = objectForInfoDictionaryKey(QStringLiteral("RZBundleExecutable")).toString();
+    if (name.isEmpty() || name.contains(u'/') || name == u".." || name == u".")
+        return {};
+    return resourceRoot() + u'/' + name;
+}
+
+bool HXBundle::load(QString *error)
+{
+    const auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    QMutexLocker locker(&m_mutex);
+    if (m_handle)
+        return true;
+    locker.unlock();
+    const QString executable = executablePath();
+    if (executable.isEmpty())
+        return fail(QStringLiteral("the bundle names no executable"));
+    // The shared object must itself lie in the bundle: a link out of it is not followed.
+    const QString resolved = resolvedPathInFolders(executable, {resourceRoot()});
+    if (resolved.isEmpty())
+        return fail(QStringLiteral("%1 is missing or lies outside its bundle").arg(executable));
+    void *handle = dlopen(QFile::encodeName(resolved).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle)
+        return fail(QString::fromLocal8Bit(dlerror()));
+    locker.relock();
+    if (!m_handle)
+        m_handle = handle;
+    return true;
+}
+
+bool HXBundle::isLoaded() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_handle != nullptr;
+}
+
+void *HXBundle::symbol(const char *name) const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_handle ? dlsym(m_handle, name) : nullptr;
 }
 
 QString HXBundle::resourceRoot() const

@@ -1,6 +1,13 @@
 // Bundles: a named set of resources (interface descriptions, string tables, images) under one
 // resource root, with an information dictionary. Bundles are registered once and live for the
 // whole process; a lookup of an unregistered identifier answers null.
+//
+// A bundle folder on disk (a plug-in, or the application beside its executable) holds its
+// information dictionary in "Info.json", a JSON object. Keys read here:
+//   "RZBundleIdentifier"  the bundle's identifier (the folder's path when absent)
+//   "RZBundleName"        its name for people
+//   "RZBundleExecutable"  the file name of its shared object, inside the folder (no "/")
+// An application's built-in plug-ins are the bundle folders in "<its folder>/PlugIns".
 #pragma once
 
 #include <QByteArray>
@@ -19,16 +26,38 @@ public:
     static HXBundle *bundleWithIdentifier(const QString &identifier);
 
     // The application: the bundle set by setMainBundle, else one named after the application
-    // (organisation domain + application name) rooted at the executable's folder.
+    // (organisation domain + application name) rooted at the executable's folder, with the
+    // Info.json found there.
     static HXBundle *mainBundle();
     static HXBundle *setMainBundle(const QString &identifier, const QString &resourceRoot = {},
                                    const QVariantMap &infoDictionary = {});
+
+    // The bundle folder at path with its "Info.json" (opened once per resolved path), or null
+    // when there is no such folder or its Info file is missing or damaged.
+    static HXBundle *bundleWithPath(const QString &path);
+    // The path with every symbolic link resolved, when it exists and lies strictly inside one of
+    // the folders (themselves resolved); else an empty string. The one check that decides
+    // whether code at a path may be loaded.
+    static QString resolvedPathInFolders(const QString &path, const QStringList &folders);
 
     QString bundleIdentifier() const { return m_identifier; }
     QString identifier() const { return m_identifier; }
     QString resourceRoot() const;
     QVariantMap infoDictionary() const;
     QVariant objectForInfoDictionaryKey(const QString &key) const;
+
+    // The bundle's folder (its resource root).
+    QString bundlePath() const { return resourceRoot(); }
+    // "<folder>/PlugIns": where an application keeps its built-in plug-in bundles.
+    QString builtInPlugInsPath() const;
+    // The shared object named by "RZBundleExecutable"; empty when the key is missing or unsafe.
+    QString executablePath() const;
+    // Loads the shared object once (dlopen, symbols resolved now, kept for the process's life).
+    // Refused, with *error set, when its resolved path leaves the bundle folder.
+    bool load(QString *error = nullptr);
+    bool isLoaded() const;
+    // A symbol of the loaded shared object, or null.
+    void *symbol(const char *name) const;
 
     // The path of a resource ("ui/JWPrintPanel" with type "ui", or "ui/JWPrintPanel.ui"), or an
     // empty string when the bundle has none. Names that climb out of the root ("..") are refused.
@@ -57,5 +86,6 @@ private:
     mutable QMutex m_mutex;
     QString m_root;
     QVariantMap m_info;
+    void *m_handle = nullptr; // dlopen handle, never closed
     mutable QHash<QString, QVariantMap> m_tables; // "<lang>/<table>" -> entries (empty: absent)
 };
