@@ -555,12 +555,19 @@ void JWPrinterSelectionController::selectPrinter(QAction *item)
     if (printer->jwPrinter()) {
         if (alternateModifiersHeld())
             RXBCreateAndLaunchPrinterProxy(printer->jwPrinter(), 4);
-        if (auto info = printInfo())
-            info->setCurrentPrinter(printer);
-        // The offline printer's item moves to the top; the rebuild waits for the item's own
-        // delivery to end, since the rebuild deletes the item.
-        if (printer->isOffline())
-            updatePrinterPopupMenuOnMain();
+        // A printer not used yet has its PPD fetched off the main thread first; the switch
+        // follows when it is there (at once for one already open).
+        QPointer<JWPrinterSelectionController> self(this);
+        JWPrinterLoadPPDAsync(printer->jwPrinter(), this, [self, printer] {
+            if (!self)
+                return;
+            if (auto info = self->printInfo())
+                info->setCurrentPrinter(printer);
+            // The offline printer's item moves to the top; the rebuild waits for the item's own
+            // delivery to end, since the rebuild deletes the item.
+            if (printer->isOffline())
+                self->updatePrinterPopupMenuOnMain();
+        });
     } else if (printer->kqPrinter()) {
         startQueueCreation(printer);
     }

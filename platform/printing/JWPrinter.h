@@ -108,7 +108,8 @@ void JWRunNetworkWork(std::function<void()> work);
 void JWPrinterCopyStateAsync(JWPrinter printer, QObject *context,
                              std::function<void(JWStatus status, const QVariantMap &state)> done);
 // Fetches and opens the printer's PPD on a worker when it is not open yet; `done` runs on the
-// main thread (unless `context` went away) once JWPrinterGetPPD answers without a request.
+// main thread (unless `context` went away) once JWPrinterGetPPD answers without a request: at
+// once, before this returns, when the PPD is open already (or the printer needs none).
 void JWPrinterLoadPPDAsync(JWPrinter printer, QObject *context, std::function<void()> done);
 // The user's default printer, found and made ready (its PPD open) on a worker; `done` gets it
 // retained (the callee releases it) or NULL, on the main thread unless `context` went away, with

@@ -106,7 +106,8 @@ void JWPrinterLoadPPDAsync(JWPrinter printer, QObject *context, std::function<vo
             std::lock_guard lock(printer->mutex);
             return printer->ppdLoaded;
         }()) {
-        deliverOnMain(context, std::move(done));
+        if (done)
+            done(); // nothing to wait for: at once, as a synchronous switch would
         return;
     }
     JWRetain(printer);
