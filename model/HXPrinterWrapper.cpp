@@ -171,15 +171,51 @@ QString HXPrinterWrapper::printerID()
     return m_printerID;
 }
 
+// Icons decoded once per process and shared by every printer showing the same picture (most
+// show the generic printer): 500 queues make one image, not 500.
+static QImage sharedIcon(const QByteArray &data)
+{
+    static QHash<QByteArray, QImage> *const decoded = new QHash<QByteArray, QImage>;
+    auto it = decoded->constFind(data);
+    if (it != decoded->cend())
+        return *it;
+    QImage image;
+    if (image.loadFromData(data)) {
+        // 20 x 20 points, keeping the pixels for sharp drawing on dense screens.
+        image.setDevicePixelRatio(qMax(1.0, qMax(image.width(), image.height()) / 20.0));
+    }
+    if (decoded->size() < 64)
+        decoded->insert(data, image);
+    return image;
+}
+
 QImage HXPrinterWrapper::printerImage()
 {
     if (m_printerImage.isNull() && m_jwPrinter) {
         QByteArray data;
-        QImage image;
-        if (JWPrinterGetIconData(m_jwPrinter, &data) == kJWNoErr && image.loadFromData(data)) {
-            // 20 x 20 points, keeping the pixels for sharp drawing on dense screens.
-            image.setDevicePixelRatio(qMax(1.0, qMax(image.width(), image.height()) / 20.0));
-            m_printerImage = image;
+        if (JWPrinterGetIconData(m_jwPrinter, &data) == kJWNoErr)
+            m_printerImage = sharedIcon(data);
+        // A driverless queue may have the printer's own picture on the scheduler: fetched on a
+        // worker, shown when it comes.
+        if (!m_iconFetchStarted && JWPrinterIsWiskel(m_jwPrinter)) {
+            m_iconFetchStarted = true;
+            std::weak_ptr<HXPrinterWrapper> weak = weak_from_this();
+            JWRef<JWOpaquePrinter> held = JWRef<JWOpaquePrinter>::retained(m_jwPrinter);
+            JWRunNetworkWork([weak, held] {
+                QByteArray fetched;
+                if (JWPrinterGetIconData(held.get(), &fetched) != kJWNoErr)
+                    return;
+                hxDispatchMain(nullptr, [weak, fetched] {
+                    auto self = weak.lock();
+                    if (!self)
+                        return;
+                    const QImage image = sharedIcon(fetched);
+                    if (image.isNull() || image.cacheKey() == self->m_printerImage.cacheKey())
+                        return;
+                    self->m_printerImage = image;
+                    self->didChangeValueForKey(QStringLiteral("printerImage"));
+                });
+            });
         }
     }
     return m_printerImage;

@@ -286,6 +286,7 @@ private:
     std::shared_ptr<KQNimboltPrinter> m_kqNimboltPrinter;
     std::weak_ptr<HXPrintInfo> m_printInfo;
     QString m_location, m_printerID, m_makeModel;
+    bool m_iconFetchStarted = false;
     QImage m_printerImage;
     QString m_defaultColorOption;
     QVariantList m_finishingOptions;

@@ -16,7 +16,7 @@ void HXPrinterWrapper::fetchPrinterInfoQuery()
     JWRef<JWOpaquePrinter> printer = JWRef<JWOpaquePrinter>::retained(m_jwPrinter);
     const std::shared_ptr<std::atomic<bool>> cancelled = m_queryCancelled;
     const std::weak_ptr<HXPrinterWrapper> weak = weak_from_this();
-    hxDispatchGlobal([printer, cancelled, weak] {
+    JWRunNetworkWork([printer, cancelled, weak] {
         const QVariant info = RXBPrinterCopyPrinterInfoDictionary(printer.get());
         if (!info.isValid() || cancelled->load())
             return;

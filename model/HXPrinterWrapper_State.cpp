@@ -154,7 +154,7 @@ void HXPrinterWrapper::resumePrinterQueue(std::function<void(JWStatus)> completi
         return;
     }
     // The scheduler may take its time (or ask for credentials): never on the main thread.
-    hxDispatchGlobal([queue, completion] {
+    JWRunNetworkWork([queue, completion] {
         const JWStatus status = ZNWQueueResume(queue);
         hxDispatchMain([queue, status, completion] {
             if (status != kJWNoErr)

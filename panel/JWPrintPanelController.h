@@ -33,6 +33,9 @@
 #include <vector>
 
 class HXPrintInfo;
+class HXPrinterWrapper;
+struct JWOpaquePrinter;
+using JWPrinter = JWOpaquePrinter *;
 class JWDisclosurePrintOptionController;
 class JWPrintOptionsViewController;
 class JWPresetObject;
@@ -104,6 +107,7 @@ public:
     void doPrint();
     bool canPrint();
     bool checkForStoppedQueue();
+    void showStoppedQueueSheet(const std::shared_ptr<HXPrinterWrapper> &printer);
     void promptUserForFile();
     QString defaultFileName();
     void doDialogDone(int64_t code);
@@ -115,6 +119,8 @@ public:
     JWPrintPanelSavePanel *openSavePanel() const { return m_savePanel; }
     // The end code once the panel ended, -1 while it runs.
     int64_t dismissalCode() const { return m_dismissalCode; }
+    // The initial printer is being asked for off the main thread (window load does not wait).
+    bool isChoosingInitialPrinter() const { return m_initialPrinterPending; }
 
     // ---- Parts, for the panel's neighbours (null when absent)
     JWPrintOptionController *pane(Role role) const;
@@ -162,6 +168,8 @@ private:
     void loadWindow();
     void bindWindowOutlets(HXViewController *content);
     void chooseInitialPrinter();
+    // Makes the printer found off the main thread current, unless the user chose one meanwhile.
+    void applyInitialPrinter(JWPrinter candidate);
     void buildSideBar();
     void buildSections();
     void addPane(Role role, HXStackView *stack);
@@ -177,6 +185,11 @@ private:
 
     QString m_windowInterfaceName;
     bool m_windowLoaded = false;
+    // The current printer when the initial printer was asked for: a different one since means
+    // the user chose, and the answer is dropped.
+    std::weak_ptr<HXPrinterWrapper> m_printerBeforeInitial;
+    bool m_initialPrinterPending = false;
+    bool m_checkingStoppedQueue = false;
     bool m_loadingWindow = false;
     QPointer<QWidget> m_sheetParent;
     std::function<void(int)> m_sheetCompletion;

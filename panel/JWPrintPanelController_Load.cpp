@@ -2,6 +2,8 @@
 // fixed order, the observers, and how the panel follows the print info while it runs.
 #include "JWPrintPanelController.h"
 
+#include <QPointer>
+
 #include "JWDisclosurePrintOptionController.h"
 #include "JWPrintOptionController.h"
 #include "JWPrintPreviewController.h"
@@ -78,32 +80,61 @@ void JWPrintPanelController::windowDidLoad()
 
 // The application's printer, else the user's default, else the session's: it becomes the print
 // info's printer and current printer. Without any the print info's own current printer stays.
+// Finding the default and opening a printer's PPD ask the scheduler, so both happen on a worker:
+// the window loads at once with what it has and takes the printer when the answer comes.
 void JWPrintPanelController::chooseInitialPrinter()
 {
     ::JWPrintSession session = m_printInfo->JWPrintSession();
-    JWPrinter candidate = nullptr;
-    bool created = false;
-    if (RXBSessionHasApplicationSetPrinter(session)) {
-        JWSessionGetCurrentPrinter(session, &candidate);
-    } else {
-        const QString name = ZNWCopyDefaultPrinterName();
-        if (!name.isEmpty()) {
-            candidate = JWPrinterCreateFromPrinterID(name);
-            created = candidate != nullptr;
+    m_printerBeforeInitial = m_printInfo->currentPrinter();
+    m_initialPrinterPending = true;
+    QPointer<JWPrintPanelController> self(this);
+    const auto takeSessionPrinter = [self, session] {
+        JWPrinter candidate = nullptr;
+        if (!self || JWSessionGetCurrentPrinter(session, &candidate) != kJWNoErr || !candidate) {
+            if (self)
+                self->m_initialPrinterPending = false;
+            return;
         }
-        if (!candidate)
-            JWSessionGetCurrentPrinter(session, &candidate);
-    }
-    if (!candidate)
+        JWRef<JWOpaquePrinter> held = JWRef<JWOpaquePrinter>::retained(candidate);
+        JWPrinterLoadPPDAsync(candidate, self, [self, held] {
+            if (self)
+                self->applyInitialPrinter(held.get());
+        });
+    };
+    if (RXBSessionHasApplicationSetPrinter(session)) {
+        takeSessionPrinter();
         return;
+    }
+    JWCopyDefaultPrinterAsync(this, [self, takeSessionPrinter](JWStatus status, JWPrinter printer) {
+        if (!printer) {
+            if (status == kJWServerErr)
+                qCWarning(lcFendrelPanel, "The printers cannot be reached: the scheduler does not answer");
+            takeSessionPrinter();
+            return;
+        }
+        if (self)
+            self->applyInitialPrinter(printer);
+        JWRelease(printer);
+    });
+}
+
+void JWPrintPanelController::applyInitialPrinter(JWPrinter candidate)
+{
+    m_initialPrinterPending = false;
+    if (!candidate || !m_printInfo || m_dismissalCode >= 0)
+        return;
+    if (m_printInfo->currentPrinter() != m_printerBeforeInitial.lock())
+        return; // the user chose a printer while we were asking
     // The toolkit printer retains the library printer for as long as the print info keeps it.
     std::shared_ptr<HXPrinter> printer = HXPrinter::_printerForPrinter(candidate);
-    if (created)
-        JWRelease(candidate);
     if (!printer)
         return;
     m_printInfo->setPrinter(printer);
     m_printInfo->setCurrentPrinter(HXPrinterWrapper::initWithHXPrinter(printer, m_printInfo));
+    if (m_printButton) {
+        auto current = m_printInfo->currentPrinter();
+        m_printButton->setEnabled(!current || !current->isGeneric());
+    }
 }
 
 void JWPrintPanelController::preparePageFormatAndPrintSettings()

@@ -64,7 +64,7 @@ void JWPrintPanelController::doPrint()
         return;
     case kJWDestinationPrinter:
         if (!checkForStoppedQueue())
-            return; // the stopped-queue sheet finishes the path
+            return; // the state check (and the stopped-queue sheet) finishes the path
         askPermissionThenFinish();
         return;
     default:
@@ -93,11 +93,35 @@ bool JWPrintPanelController::canPrint()
     return allowed;
 }
 
+// The queue's state is asked afresh on a worker (a scheduler may be slow or hung); the panel
+// stays live meanwhile and goes on when the answer comes. A second Print meanwhile is ignored.
 bool JWPrintPanelController::checkForStoppedQueue()
 {
     const auto printer = m_printInfo ? m_printInfo->currentPrinter() : nullptr;
-    if (!printer || !printer->isStopped())
+    if (!printer || !printer->jwPrinter())
         return true;
+    if (m_checkingStoppedQueue)
+        return false;
+    m_checkingStoppedQueue = true;
+    QPointer<JWPrintPanelController> self(this);
+    JWPrinterCopyStateAsync(printer->jwPrinter(), this, [self, printer](JWStatus status, const QVariantMap &state) {
+        if (!self)
+            return;
+        self->m_checkingStoppedQueue = false;
+        if (self->m_dismissalCode >= 0 || !self->m_printInfo || self->m_printInfo->currentPrinter() != printer)
+            return;
+        const bool stopped = status == kJWNoErr &&
+                             state.value(QStringLiteral("printer-state")).toInt() == 5; // IPP "stopped"
+        if (stopped)
+            self->showStoppedQueueSheet(printer);
+        else
+            self->askPermissionThenFinish();
+    });
+    return false;
+}
+
+void JWPrintPanelController::showStoppedQueueSheet(const std::shared_ptr<HXPrinterWrapper> &printer)
+{
     HXAlert alert;
     alert.style = HXAlert::Style::Warning;
     alert.addButtonWithTitle(jwGetLocalizedString(QStringLiteral("Resume")));
@@ -124,7 +148,6 @@ bool JWPrintPanelController::checkForStoppedQueue()
             self->askPermissionThenFinish();
         }
     });
-    return false;
 }
 
 // The current printer's print permission; granted, the panel finishes with 1.

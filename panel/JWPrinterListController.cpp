@@ -64,6 +64,7 @@ bool namesLocalHostQueue(const QString &name)
 struct QueueList {
     QList<JWPrinter> printers;
     bool ok = false;
+    bool unreachable = false;
     ~QueueList()
     {
         for (JWPrinter p : printers)
@@ -151,9 +152,11 @@ void requestRebuild(std::weak_ptr<JWPrinterListController> weak,
                     void (*apply)(const std::shared_ptr<JWPrinterListController> &, const QueueList &, uint64_t))
 {
     const uint64_t generation = ++c->requested;
-    hxDispatchGlobal([weak, c, generation, apply] {
+    JWRunNetworkWork([weak, c, generation, apply] {
         auto queues = std::make_shared<QueueList>();
-        queues->ok = JWServerCreatePrinterList(nullptr, &queues->printers) == kJWNoErr;
+        const JWStatus status = JWServerCreatePrinterList(nullptr, &queues->printers);
+        queues->ok = status == kJWNoErr;
+        queues->unreachable = status == kJWServerErr;
         hxDispatchMain([weak, c, generation, queues, apply] {
             if (generation < c->applied)
                 return;
@@ -298,7 +301,9 @@ void JWPrinterListController::updatePrinterList()
 void JWPrinterListController::updatingPrinterListOnMain()
 {
     QueueList queues;
-    queues.ok = JWServerCreatePrinterList(nullptr, &queues.printers) == kJWNoErr;
+    const JWStatus status = JWServerCreatePrinterList(nullptr, &queues.printers);
+    queues.ok = status == kJWNoErr;
+    queues.unreachable = status == kJWServerErr;
     m_coalescing->applied = ++m_coalescing->requested;
     rebuildWithQueues(shared_from_this(), queues, m_coalescing->applied);
 }
@@ -306,6 +311,7 @@ void JWPrinterListController::updatingPrinterListOnMain()
 static void rebuildWithQueues(const std::shared_ptr<JWPrinterListController> &self, const QueueList &queues, uint64_t)
 {
     JWPrinterListController::WrapperList list;
+    self->setSchedulerUnreachable(queues.unreachable);
     if (queues.ok) {
         for (JWPrinter printer : queues.printers) {
             const bool allowed = JWPrinterIsDirectConnect(printer) ? self->allowDirectConnectPrinters()

@@ -99,6 +99,9 @@ public:
     bool pendingPrinterListChanged() const;
     WrapperList printerList() const { return m_printerList; }
     void setPrinterList(const WrapperList &list) { m_printerList = list; }
+    // The last fetch of the queues found no scheduler answering (the list then holds no queues).
+    bool schedulerUnreachable() const { return m_schedulerUnreachable; }
+    void setSchedulerUnreachable(bool unreachable) { m_schedulerUnreachable = unreachable; }
     std::shared_ptr<HXPrintInfo> printInfo() const { return m_printInfo; }
     void setPrintInfo(const std::shared_ptr<HXPrintInfo> &printInfo) { m_printInfo = printInfo; }
     // Set on the first controller of the process only, to itself.
@@ -123,6 +126,7 @@ private:
 
     bool m_allowDirectConnectPrinters = true;
     WrapperList m_printerList;
+    bool m_schedulerUnreachable = false;
     std::shared_ptr<HXPrintInfo> m_printInfo;
     std::shared_ptr<JWPrinterListController> m_self; // the first controller keeps itself alive
     std::unique_ptr<JWPrinterListPort> m_port;

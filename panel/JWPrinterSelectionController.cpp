@@ -201,6 +201,7 @@ void JWPrinterSelectionController::updatePrinterPopupMenu()
         updateAlternatePrinterPopupMenu();
         return;
     }
+    m_iconTokens.clear();
     WrapperList account, local, nearby, offline, fax;
     if (m_printerListController) {
         account = m_printerListController->printerListForDisplayType(kJWPrinterDisplayNimboltAndWiskel);
@@ -285,6 +286,7 @@ void JWPrinterSelectionController::updatePrinterPopupMenu()
             submenu->addAction(a);
     }
 
+    popup->setToolTip(QString());
     if (selected) {
         if (current->isOffline()) {
             menu->removeAction(selected);
@@ -301,6 +303,12 @@ void JWPrinterSelectionController::updatePrinterPopupMenu()
         none->setIcon(QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning));
         insertAt(menu, none, 0);
         popup->selectItem(none);
+        // A scheduler that does not answer is said so; the panel stays usable meanwhile.
+        if (m_printerListController && m_printerListController->schedulerUnreachable()) {
+            const QString text = jwGetLocalizedString(QStringLiteral("The printers cannot be reached."));
+            none->setToolTip(text);
+            popup->setToolTip(text);
+        }
         if (popup->numberOfItems() >= 2) {
             insertAt(menu, separatorFor(menu), 1);
             // The current printer is in none of the lists (a deleted queue, a printer the
@@ -400,7 +408,14 @@ QAction *JWPrinterSelectionController::addPrinterToMenuItemList(const std::share
         item->setProperty("attributedTitle", QVariant::fromValue(attributed.string()));
     }
     JWPopUpButton::setRepresentedObject(item, representing(printer));
-    item->setIcon(QIcon(QPixmap::fromImage(iconForPrinter(printer))));
+    item->setIcon(menuIconForPrinter(printer));
+    // A driverless printer's own picture arrives after the menu is built.
+    QPointer<QAction> iconGuard(item);
+    std::weak_ptr<HXPrinterWrapper> weakPrinter = printer;
+    m_iconTokens.push_back(printer->observe(QStringLiteral("printerImage"), [this, iconGuard, weakPrinter] {
+        if (auto p = weakPrinter.lock(); p && iconGuard)
+            iconGuard->setIcon(menuIconForPrinter(p));
+    }));
     item->setToolTip(printer->printerErrorString());
     QPointer<QAction> guard(item);
     connect(item, &QAction::triggered, this, [this, guard] {
@@ -409,6 +424,26 @@ QAction *JWPrinterSelectionController::addPrinterToMenuItemList(const std::share
     });
     list.append(item);
     return item;
+}
+
+// Menu icons made once per picture and badge: printers showing the same picture share one icon.
+QIcon JWPrinterSelectionController::menuIconForPrinter(const std::shared_ptr<HXPrinterWrapper> &printer)
+{
+    const QImage base = printer->printerImage();
+    int badge = 0;
+    if (!base.isNull()) {
+        if (printer->isOffline() || printer->isStopped())
+            badge = 1;
+        else if (printer->hasError())
+            badge = 2;
+    }
+    const QPair<qint64, int> key(base.isNull() ? 0 : base.cacheKey(), badge);
+    auto it = m_menuIcons.constFind(key);
+    if (it != m_menuIcons.cend())
+        return *it;
+    const QIcon icon(QPixmap::fromImage(iconForPrinter(printer)));
+    m_menuIcons.insert(key, icon);
+    return icon;
 }
 
 QImage JWPrinterSelectionController::iconForPrinter(const std::shared_ptr<HXPrinterWrapper> &printer)
@@ -520,12 +555,19 @@ void JWPrinterSelectionController::selectPrinter(QAction *item)
     if (printer->jwPrinter()) {
         if (alternateModifiersHeld())
             RXBCreateAndLaunchPrinterProxy(printer->jwPrinter(), 4);
-        if (auto info = printInfo())
-            info->setCurrentPrinter(printer);
-        // The offline printer's item moves to the top; the rebuild waits for the item's own
-        // delivery to end, since the rebuild deletes the item.
-        if (printer->isOffline())
-            updatePrinterPopupMenuOnMain();
+        // A printer not used yet has its PPD fetched off the main thread first; the switch
+        // follows when it is there (at once for one already open).
+        QPointer<JWPrinterSelectionController> self(this);
+        JWPrinterLoadPPDAsync(printer->jwPrinter(), this, [self, printer] {
+            if (!self)
+                return;
+            if (auto info = self->printInfo())
+                info->setCurrentPrinter(printer);
+            // The offline printer's item moves to the top; the rebuild waits for the item's own
+            // delivery to end, since the rebuild deletes the item.
+            if (printer->isOffline())
+                self->updatePrinterPopupMenuOnMain();
+        });
     } else if (printer->kqPrinter()) {
         startQueueCreation(printer);
     }

@@ -16,6 +16,8 @@
 #include "platform/hx/HXObservationToken.h"
 #include "platform/support/KQQueueCreationController.h"
 
+#include <QHash>
+#include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QList>
@@ -95,6 +97,7 @@ protected:
     void updateAlternatePrinterPopupMenu();
     void observeCurrentPrinter();
     void appendCommands();
+    QIcon menuIconForPrinter(const std::shared_ptr<HXPrinterWrapper> &printer);
     QImage iconForPrinter(const std::shared_ptr<HXPrinterWrapper> &printer);
     QImage genericIcon();
     void startQueueCreation(const std::shared_ptr<HXPrinterWrapper> &printer);
@@ -119,6 +122,8 @@ private:
     HXObservationToken m_stateReasonsToken;
     HXObservationToken m_currentPrinterToken;
     std::vector<HXObservationToken> m_notifications;
+    std::vector<HXObservationToken> m_iconTokens;
+    QHash<QPair<qint64, int>, QIcon> m_menuIcons;
     HXObservationToken m_addPrinterToken;
     QPointer<KQQueueCreationController> m_queueCreation;
 };

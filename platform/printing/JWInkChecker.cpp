@@ -168,7 +168,7 @@ JWStatus JWInkChecker::checkInk(bool notify)
     const QString queue = p->id;
     const QString deviceURI = attributeString(p, QStringLiteral("device-uri"));
     std::weak_ptr<JWInkChecker> weak = weak_from_this();
-    QThreadPool::globalInstance()->start([queue, deviceURI, weak, notify, app] {
+    JWRunNetworkWork([queue, deviceURI, weak, notify, app] {
         const QVariantMap supplies = fetchSupplies(queue, deviceURI);
         QMetaObject::invokeMethod(app, [weak, supplies, notify] {
             if (auto self = weak.lock())

@@ -83,6 +83,8 @@ void refusePasswordPrompts()
 http_t *connectWithLimits(const char *host, int port, http_encryption_t encryption, int connectMs,
                           double readSeconds)
 {
+    if (!mayRequestHere(host))
+        return nullptr;
     int cancel = 0;
     http_t *http = httpConnect2(host, port, nullptr, AF_UNSPEC, encryption, 1, connectMs, &cancel);
     if (!http)
@@ -93,6 +95,8 @@ http_t *connectWithLimits(const char *host, int port, http_encryption_t encrypti
 
 http_t *scheduler()
 {
+    if (!mayRequestHere("the scheduler"))
+        return nullptr;
     refusePasswordPrompts();
     const QByteArray server(cupsServer());
     if (t_scheduler.http && t_scheduler.server == server)
@@ -347,7 +351,7 @@ const char *const *listAttributes(int *count)
         "printer-uri-supported", "device-uri", "printer-is-accepting-jobs", "printer-is-temporary",
         "requesting-user-name-allowed", "requesting-user-name-denied", "auth-info-required",
         "marker-names", "marker-levels", "marker-colors", "marker-types", "marker-low-levels",
-        "marker-high-levels", "marker-message", "member-names",
+        "marker-high-levels", "marker-message", "member-names", "printer-icons",
     };
     *count = int(sizeof names / sizeof names[0]);
     return names;
@@ -668,12 +672,14 @@ JWStatus JWPrinterGetIconData(JWPrinter printer, QByteArray *outData)
             return kJWNoErr;
         }
     }
+    // The scheduler only has a picture of a queue whose printer supplied one, which is a
+    // driverless printer's: every other queue is the generic printer, without asking. The
+    // picture is fetched off the main thread; until then the main thread gets the generic one.
     QByteArray icon;
-    if (!printer->generic) {
-        // The scheduler keeps a picture for queues whose printer supplied one (printer-icons);
-        // it is served from its own /icons/ folder.
-        const QStringList icons = toStringList(JWPrinterGetPrinterValue(printer, QStringLiteral("printer-icons")));
-        for (const QString &uri : icons) {
+    bool asked = false;
+    if (!printer->generic && JWPrinterIsWiskel(printer) && !onMainThread()) {
+        asked = true;
+        for (const QString &uri : attributeStrings(printer, QStringLiteral("printer-icons"))) {
             const QUrl url(uri);
             if (!url.path().startsWith(QLatin1String("/icons/")))
                 continue;
@@ -684,10 +690,14 @@ JWStatus JWPrinterGetIconData(JWPrinter printer, QByteArray *outData)
             }
         }
     }
+    const bool pending = !printer->generic && JWPrinterIsWiskel(printer) && !asked;
     if (icon.isEmpty())
         icon = genericIconPNG();
     std::lock_guard lock(printer->mutex);
-    printer->iconData = icon;
+    if (!pending) {
+        printer->iconData = icon;
+        printer->iconFetched = true;
+    }
     *outData = icon;
     return kJWNoErr;
 }
@@ -741,8 +751,9 @@ static QString genericPPDPath()
 
 // Fetches the queue's PPD from the scheduler into the cache; the local path, or empty when the
 // queue has none or the scheduler cannot be reached.
-static QString downloadPPD(const QString &queue)
+static QString downloadPPD(const QString &queue, bool *absent)
 {
+    *absent = false;
     http_t *http = scheduler();
     if (!http)
         return QString();
@@ -757,8 +768,10 @@ static QString downloadPPD(const QString &queue)
                                              sizeof buffer);
     if (status != HTTP_STATUS_OK) {
         QFile::remove(QString::fromLocal8Bit(temp));
-        if (status == HTTP_STATUS_NOT_FOUND)
+        if (status == HTTP_STATUS_NOT_FOUND) {
+            *absent = true;
             qCDebug(lcJWPrinter, "JWPrinterGetPPD: %s has no PPD", qPrintable(queue));
+        }
         else
             qCWarning(lcJWPrinter, "JWPrinterGetPPD: cannot fetch the PPD of %s: %s",
                       qPrintable(queue), cupsLastErrorString());
@@ -782,10 +795,15 @@ ppd_file_t *JWPrinterGetPPD(JWPrinter printer)
     std::lock_guard lock(printer->mutex);
     if (printer->ppdLoaded)
         return printer->ppd;
-    printer->ppdLoaded = true;
-    const QString path = printer->generic ? genericPPDPath() : downloadPPD(printer->id);
-    if (path.isEmpty())
+    bool absent = false;
+    const QString path = printer->generic ? genericPPDPath() : downloadPPD(printer->id, &absent);
+    // A scheduler that could not be reached is asked again next time; a queue without a PPD,
+    // or with a damaged one, is not.
+    if (path.isEmpty()) {
+        printer->ppdLoaded = absent || printer->generic;
         return nullptr;
+    }
+    printer->ppdLoaded = true;
     ppd_file_t *ppd = ppdOpenFile(QFile::encodeName(path).constData());
     if (!ppd) {
         int line = 0;

@@ -6,6 +6,9 @@
 #include <QByteArray>
 #include <QStringList>
 #include <QVariantMap>
+#include <functional>
+
+class QObject;
 
 typedef struct ppd_file_s ppd_file_t;
 
@@ -50,7 +53,8 @@ JWStatus JWPrinterHasCustomPaperSizes(JWPrinter printer, bool *outHas);
 JWStatus JWPrinterGetCustomPaperSizeHardwareMargins(JWPrinter printer, float *left, float *top,
                                                     float *right, float *bottom);
 
-// The printer's open PPD, borrowed: valid while the printer lives; main thread only.
+// The printer's open PPD, borrowed: valid while the printer lives; for the main thread (a worker
+// may open it first: JWPrinterLoadPPDAsync), which then asks the scheduler only when it must.
 ppd_file_t *JWPrinterGetPPD(JWPrinter printer);
 // The local path of the printer's PPD file (for a worker that opens its own handle).
 QString JWPrinterGetPPDPath(JWPrinter printer);
@@ -85,3 +89,30 @@ QVariant RXBPrinterCopyPrinterInfoDictionary(JWPrinter printer);
 
 // Online/offline monitoring on (1) or off (0); see JWPrinterMonitor.h for what it reports.
 void JWMonitorOnlineOfflineState(int enable);
+
+// ---- network work and the main thread ----
+// The scheduler is the network too (a print server may be across one, or hung): the main thread
+// sends it nothing. A request that still comes from the main thread is counted and logged; under
+// Refuse it fails as if the server could not be reached (tests prove a path asks nothing there).
+enum class JWMainThreadRequests { Allow, Refuse };
+void JWSetMainThreadRequests(JWMainThreadRequests policy);
+// Requests to the scheduler or a printer attempted on the main thread since the process began.
+int JWMainThreadRequestCount();
+// Runs `work` on the printing library's own worker pool, which is never waited for at exit: work
+// for a printer that does not answer cannot hold up the application's end.
+void JWRunNetworkWork(std::function<void()> work);
+// The queue's state asked afresh on a worker; `done` runs on the main thread unless `context`
+// went away. (JWPrinterCopyState on the main thread answers from what is known and refreshes
+// in the background: a queue whose refreshed state differs is announced by the printer monitor's
+// printerStateChanged.)
+void JWPrinterCopyStateAsync(JWPrinter printer, QObject *context,
+                             std::function<void(JWStatus status, const QVariantMap &state)> done);
+// Fetches and opens the printer's PPD on a worker when it is not open yet; `done` runs on the
+// main thread (unless `context` went away) once JWPrinterGetPPD answers without a request: at
+// once, before this returns, when the PPD is open already (or the printer needs none).
+void JWPrinterLoadPPDAsync(JWPrinter printer, QObject *context, std::function<void()> done);
+// The user's default printer, found and made ready (its PPD open) on a worker; `done` gets it
+// retained (the callee releases it) or NULL, on the main thread unless `context` went away, with
+// kJWServerErr when the scheduler could not be reached.
+void JWCopyDefaultPrinterAsync(QObject *context, std::function<void(JWStatus status, JWPrinter printer)> done);
+

@@ -35,8 +35,9 @@ struct JWOpaquePrinter : JWObject {
     ppd_file_t *ppd = nullptr;
     QString ppdPath;
 
-    // PNG of the icon, made on first use.
+    // PNG of the icon, made on first use; `iconFetched` once the scheduler was asked for it.
     QByteArray iconData;
+    bool iconFetched = false;
 
     mutable std::recursive_mutex mutex;
 
@@ -67,6 +68,10 @@ ipp_t *schedulerRequest(ipp_t *request, const char *resource, const char *what, 
 http_t *connectWithLimits(const char *host, int port, http_encryption_t encryption, int connectMs,
                           double readSeconds);
 
+// Whether this is the main thread, counting and logging a request made there; false when the
+// request must not be sent (JWMainThreadRequests::Refuse).
+bool mayRequestHere(const char *what);
+bool onMainThread();
 // Makes libcups on this thread never prompt for a password (it would read the terminal).
 void refusePasswordPrompts();
 
@@ -125,6 +130,8 @@ QVariantMap stateFromAttributes(const QVariantMap &attributes);
 // The scheduler's default printer as the last printer list or default query saw it.
 void recordServerDefault(const QString &name);
 
+// Tells the main thread, through the printer monitor, that a queue's state changed.
+void announceQueueState(const QString &name, const QVariantMap &state);
 // The monitor is running (queue states are then trusted longer, since changes invalidate them).
 bool monitorRunning();
 

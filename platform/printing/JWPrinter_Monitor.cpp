@@ -71,7 +71,7 @@ void announceListChange()
 
 void announceState(const QString &name, const QVariantMap &state)
 {
-    onMain([name, state] { emit JWPrinterMonitor::instance()->printerStateChanged(name, state); });
+    jwprinter::announceQueueState(name, state);
 }
 
 void announceOnline(const QString &name, bool online)
@@ -280,4 +280,14 @@ void JWMonitorOnlineOfflineState(int enable)
         g_worker.reset();
         g_running = false;
     }
+}
+
+void jwprinter::announceQueueState(const QString &name, const QVariantMap &state)
+{
+    JWPrinterMonitor *monitor = JWPrinterMonitor::instance();
+    if (!monitor)
+        return;
+    QMetaObject::invokeMethod(monitor, [name, state] {
+        emit JWPrinterMonitor::instance()->printerStateChanged(name, state);
+    }, Qt::QueuedConnection);
 }

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QSet>
 #include <chrono>
 #include <pwd.h>
 #include <unistd.h>
@@ -113,6 +114,31 @@ void recordServerDefault(const QString &name)
 
 } // namespace jwprinter
 
+// One refresh of a queue's state at a time, on a worker; announced when it differs from `shown`.
+static void refreshStateInBackground(JWPrinter printer, const QVariantMap &shown)
+{
+    static QMutex *const mutex = new QMutex;
+    static QSet<QString> *const inFlight = new QSet<QString>;
+    {
+        QMutexLocker lock(mutex);
+        if (inFlight->contains(printer->id))
+            return;
+        inFlight->insert(printer->id);
+    }
+    JWRetain(printer);
+    JWRunNetworkWork([printer, shown] {
+        QVariantMap state;
+        const JWStatus status = JWPrinterCopyState(printer, &state);
+        {
+            QMutexLocker lock(mutex);
+            inFlight->remove(printer->id);
+        }
+        if (status == kJWNoErr && state != shown)
+            announceQueueState(printer->id, state);
+        JWRelease(printer);
+    });
+}
+
 JWStatus JWPrinterCopyState(JWPrinter printer, QVariantMap *outState)
 {
     if (!printer || !outState)
@@ -121,14 +147,30 @@ JWStatus JWPrinterCopyState(JWPrinter printer, QVariantMap *outState)
         *outState = stateFromAttributes(printer->attributes);
         return kJWNoErr;
     }
+    bool known = false;
     {
         QMutexLocker lock(&cache().stateMutex);
         auto it = cache().states.constFind(printer->id);
         const auto limit = monitorRunning() ? kStateFreshMonitored : kStateFreshAlone;
-        if (it != cache().states.cend() && Clock::now() - it->at < limit) {
+        if (it != cache().states.cend()) {
             *outState = it->state;
+            known = true;
+            if (Clock::now() - it->at < limit)
+                return kJWNoErr;
+        }
+    }
+    // The main thread answers from what it knows and has the scheduler asked on a worker; a
+    // state that changed is announced when the answer comes.
+    if (onMainThread()) {
+        refreshStateInBackground(printer, known ? *outState : QVariantMap());
+        if (known)
+            return kJWNoErr;
+        if (attribute(printer, QStringLiteral("printer-state")).isValid()) {
+            std::lock_guard lock(printer->mutex);
+            *outState = stateFromAttributes(printer->attributes);
             return kJWNoErr;
         }
+        return kJWServerErr;
     }
     static const char *const names[] = {"printer-name", "printer-state", "printer-state-reasons",
                                         "printer-state-message", "printer-is-accepting-jobs"};
@@ -197,6 +239,9 @@ JWStatus ZNWQueueResume(const QString &queueName)
     if (!accepting)
         status = printerOperation(IPP_OP_CUPS_ACCEPT_JOBS, queueName, "ZNWQueueResume");
     forgetQueueState(queueName);
+    // The state as it is now, so that the main thread's next read (which answers from what is
+    // known) sees the resumed queue.
+    JWRelease(JWPrinterCreateFromPrinterID(queueName));
     return status;
 }
 
@@ -279,6 +324,9 @@ static QString serverDefault()
     {
         QMutexLocker lock(&cache().defaultMutex);
         if (cache().serverDefaultKnown && Clock::now() - cache().serverDefaultAt < kServerDefaultFresh)
+            return cache().serverDefault;
+        // The main thread takes what the last list or default query saw, however old.
+        if (onMainThread())
             return cache().serverDefault;
     }
     ipp_t *request = ippNewRequest(IPP_OP_CUPS_GET_DEFAULT);

@@ -99,6 +99,12 @@ protected:
         JWRelease(p);
         fendrel::test::processEventsFor(20); // the visibility pass is queued
     }
+    // Loads the window and waits for the printer it asks for off the main thread.
+    bool loadWindow()
+    {
+        return panel->panelWindow() &&
+               fendrel::test::processEventsUntil([&] { return !panel->isChoosingInitialPrinter(); }, 15000);
+    }
     bool isShown(Role role) const
     {
         JWPrintOptionController *p = panel->pane(role);
@@ -119,7 +125,7 @@ TEST_F(PrintPanelCupsTest, TheApplicationsPrinterWinsOverTheDefault)
 {
     ASSERT_TRUE(PrintSystem::run({"lpoptions", "-d", "fendrel_mono"}).ok());
     useQueue("fendrel_color");
-    ASSERT_NE(panel->panelWindow(), nullptr);
+    ASSERT_TRUE(loadWindow());
     ASSERT_NE(info->currentPrinter(), nullptr);
     EXPECT_EQ(info->currentPrinter()->printerID(), "fendrel_color");
     EXPECT_TRUE(panel->printButton()->isEnabled());
@@ -128,7 +134,7 @@ TEST_F(PrintPanelCupsTest, TheApplicationsPrinterWinsOverTheDefault)
     // Without an application printer the default one is taken.
     SetUp();
     ASSERT_TRUE(PrintSystem::run({"lpoptions", "-d", "fendrel_mono"}).ok());
-    ASSERT_NE(panel->panelWindow(), nullptr);
+    ASSERT_TRUE(loadWindow());
     EXPECT_EQ(info->currentPrinter()->printerID(), "fendrel_mono");
     PrintSystem::clearUserOptions();
 }
@@ -139,6 +145,8 @@ TEST_F(PrintPanelCupsTest, VisibilityFollowsTheKindOfPrinter)
     shown["JWVendorPrinterOptionsController"] = true;
     useQueue("fendrel_ipp");
     ASSERT_NE(panel->panelWindow(), nullptr);
+    asked.clear(); // what the window asked before the application's printer was ready
+    ASSERT_TRUE(loadWindow());
     ASSERT_TRUE(info->currentPrinter()->isWiskel());
     EXPECT_TRUE(isShown(Role::MediaQuality));
     EXPECT_FALSE(isShown(Role::Watermark));
@@ -157,7 +165,7 @@ TEST_F(PrintPanelCupsTest, VisibilityFollowsTheKindOfPrinter)
 TEST_F(PrintPanelCupsTest, FaxQueueButtonAndDestination)
 {
     useQueue(kFaxQueue);
-    ASSERT_NE(panel->panelWindow(), nullptr);
+    ASSERT_TRUE(loadWindow());
     ASSERT_TRUE(info->currentPrinter()->isFax());
     EXPECT_TRUE(isShown(Role::Fax));
     EXPECT_EQ(panel->printButton()->title(), "Fax");
@@ -188,12 +196,14 @@ TEST_F(PrintPanelCupsTest, FaxQueueButtonAndDestination)
 TEST_F(PrintPanelCupsTest, StoppedQueueSheet)
 {
     useQueue("fendrel_stopped");
-    ASSERT_NE(panel->panelWindow(), nullptr);
+    ASSERT_TRUE(loadWindow());
     const auto printer = info->currentPrinter();
-    ASSERT_TRUE(printer->isStopped());
+    ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return printer->isStopped(); }));
     HXScriptedAlertResponder alerts({HXAlertThirdButtonReturn, HXAlertSecondButtonReturn});
 
     panel->printButtonClicked(panel->printButton());
+    // The queue's state is asked afresh off the main thread before the sheet.
+    ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return alerts.count() > 0; }));
     alerts.flush();
     ASSERT_EQ(alerts.count(), 1);
     const HXAlert &a = alerts.last();
@@ -206,6 +216,7 @@ TEST_F(PrintPanelCupsTest, StoppedQueueSheet)
     EXPECT_EQ(panel->dismissalCode(), -1) << "Cancel keeps the panel open";
 
     panel->printButtonClicked(panel->printButton()); // "Add to Printer": asked, then finished
+    ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return alerts.count() > 1; }));
     alerts.flush();
     fendrel::test::processEventsUntil([&] { return panel->dismissalCode() >= 0; });
     EXPECT_EQ(panel->dismissalCode(), 1);
@@ -216,9 +227,9 @@ TEST_F(PrintPanelCupsTest, ResumeResumesTheQueueAndPrints)
 {
     ASSERT_TRUE(PrintSystem::run({"cupsdisable", kOwnStoppedQueue}).ok());
     useQueue(kOwnStoppedQueue);
-    ASSERT_NE(panel->panelWindow(), nullptr);
+    ASSERT_TRUE(loadWindow());
     const auto printer = info->currentPrinter();
-    ASSERT_TRUE(printer->isStopped());
+    ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return printer->isStopped(); }));
     HXScriptedAlertResponder alerts({HXAlertFirstButtonReturn});
     panel->printButtonClicked(panel->printButton());
     alerts.flush();
@@ -242,7 +253,7 @@ TEST_F(PrintPanelCupsTest, ThePrinterPrintedToBecomesTheDefaultButNeverTheGeneri
         ASSERT_TRUE(PrintSystem::run({"lpoptions", "-d", "fendrel_mono"}).ok());
         if (c.queue)
             useQueue(c.queue);
-        ASSERT_NE(panel->panelWindow(), nullptr);
+        ASSERT_TRUE(loadWindow());
         if (!c.queue)
             info->setCurrentPrinter(info->genericPrinter());
         // Opening in the PDF viewer finishes without asking the printer.
@@ -261,7 +272,7 @@ TEST_F(PrintPanelCupsTest, DriverlessTwoSidedPrinterRemembersTheTwoSidedState)
     for (bool print : {false, true}) {
         SetUp();
         useQueue("fendrel_ipp");
-        ASSERT_NE(panel->panelWindow(), nullptr);
+        ASSERT_TRUE(loadWindow());
         ASSERT_TRUE(info->currentPrinter()->canDuplex());
         info->setDuplexMode(kJWDuplexNoTumble);
         if (print) {

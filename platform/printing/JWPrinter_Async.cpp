@@ -1,0 +1,145 @@
+// Printers: keeping the main thread off the network. Requests made there are counted (and can
+// be refused in tests); the printer list, state reads, PPD downloads and the default printer are
+// asked on the library's own worker pool and answered on the main thread.
+#include "JWPrinterPrivate.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThread>
+#include <QThreadPool>
+#include <atomic>
+
+namespace {
+
+std::atomic<int> g_policy{int(JWMainThreadRequests::Allow)};
+std::atomic<int> g_mainThreadRequests{0};
+
+// Never destroyed: its threads may still be blocked on a silent peer while the process exits,
+// and the exit must not wait for them (a destroyed pool would join every thread).
+QThreadPool *networkPool()
+{
+    static QThreadPool *const pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(qMax(4, QThread::idealThreadCount()));
+        p->setExpiryTimeout(10000);
+        return p;
+    }();
+    return pool;
+}
+
+// Runs `fn` on the main thread unless `context` (when one was given) is gone by then.
+void deliverOnMain(QObject *context, std::function<void()> fn)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    QPointer<QObject> guard(context);
+    const bool hasContext = context != nullptr;
+    QMetaObject::invokeMethod(app, [guard, hasContext, fn = std::move(fn)] {
+        if (!hasContext || guard)
+            fn();
+    }, Qt::QueuedConnection);
+}
+
+} // namespace
+
+namespace jwprinter {
+
+bool onMainThread()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+bool mayRequestHere(const char *what)
+{
+    if (!onMainThread())
+        return true;
+    ++g_mainThreadRequests;
+    if (g_policy.load() == int(JWMainThreadRequests::Refuse)) {
+        qCWarning(lcJWPrinter, "refused a request to %s on the main thread", what);
+        return false;
+    }
+    qCDebug(lcJWPrinter, "a request to %s on the main thread", what);
+    return true;
+}
+
+} // namespace jwprinter
+
+using namespace jwprinter;
+
+void JWSetMainThreadRequests(JWMainThreadRequests policy)
+{
+    g_policy = int(policy);
+}
+
+int JWMainThreadRequestCount()
+{
+    return g_mainThreadRequests.load();
+}
+
+void JWRunNetworkWork(std::function<void()> work)
+{
+    if (work)
+        networkPool()->start(std::move(work));
+}
+
+void JWPrinterCopyStateAsync(JWPrinter printer, QObject *context,
+                             std::function<void(JWStatus, const QVariantMap &)> done)
+{
+    if (!printer) {
+        deliverOnMain(context, [done] { if (done) done(kJWParamErr, {}); });
+        return;
+    }
+    JWRetain(printer);
+    JWRunNetworkWork([printer, context, done = std::move(done)] {
+        QVariantMap state;
+        const JWStatus status = JWPrinterCopyState(printer, &state);
+        JWRelease(printer);
+        deliverOnMain(context, [done, status, state] { if (done) done(status, state); });
+    });
+}
+
+void JWPrinterLoadPPDAsync(JWPrinter printer, QObject *context, std::function<void()> done)
+{
+    if (!printer || printer->generic || [&] {
+            std::lock_guard lock(printer->mutex);
+            return printer->ppdLoaded;
+        }()) {
+        if (done)
+            done(); // nothing to wait for: at once, as a synchronous switch would
+        return;
+    }
+    JWRetain(printer);
+    JWRunNetworkWork([printer, context, done = std::move(done)] {
+        JWPrinterGetPPD(printer);
+        JWRelease(printer);
+        deliverOnMain(context, done);
+    });
+}
+
+void JWCopyDefaultPrinterAsync(QObject *context, std::function<void(JWStatus, JWPrinter)> done)
+{
+    QPointer<QObject> guard(context);
+    const bool hasContext = context != nullptr;
+    JWRunNetworkWork([guard, hasContext, done = std::move(done)] {
+        const QString name = ZNWCopyDefaultPrinterName();
+        JWPrinter printer = name.isEmpty() ? nullptr : JWPrinterCreateFromPrinterID(name);
+        JWStatus status = kJWNoErr;
+        if (printer)
+            JWPrinterGetPPD(printer);
+        else if (!scheduler())
+            status = kJWServerErr;
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app) {
+            JWRelease(printer);
+            return;
+        }
+        QMetaObject::invokeMethod(app, [guard, hasContext, done, status, printer] {
+            if (done && (!hasContext || guard))
+                done(status, printer);
+            else
+                JWRelease(printer);
+        }, Qt::QueuedConnection);
+    });
+}
