@@ -87,12 +87,16 @@ void recordQueueState(const QString &name, const QVariantMap &attributes, uint64
     c.states.insert(name, StateEntry{stateFromAttributes(attributes), Clock::now()});
 }
 
+// A forgotten state is kept as the last one known, marked stale: the next read off the main
+// thread asks the scheduler, and the main thread answers with it until the fresh answer comes.
 void forgetQueueState(const QString &name)
 {
     QMutexLocker lock(&cache().stateMutex);
     StateCache &c = cache();
     c.forgottenAt.insert(name, ++c.generation);
-    c.states.remove(name);
+    auto it = c.states.find(name);
+    if (it != c.states.end())
+        it->at = Clock::time_point();
 }
 
 void forgetAllQueueStates()
@@ -101,7 +105,8 @@ void forgetAllQueueStates()
     StateCache &c = cache();
     c.allForgottenAt = ++c.generation;
     c.forgottenAt.clear();
-    c.states.clear();
+    for (StateEntry &e : c.states)
+        e.at = Clock::time_point();
 }
 
 void recordServerDefault(const QString &name)

@@ -155,7 +155,8 @@ TEST_F(PrinterRowsTest, ChoosingPrintersAndCommands)
     auto c = popUp(QStringLiteral("fendrel_mono"));
     JWPopUpButton *popup = c->printerPopupButton();
     popup->chooseItem(itemTitled(popup, QStringLiteral("Fendrel Color (Office 2)")));
-    EXPECT_EQ(info->currentPrinter()->printerID(), QStringLiteral("fendrel_color"));
+    // The printer's PPD is fetched off the main thread before it becomes current.
+    ASSERT_TRUE(processEventsUntil([&] { return info->currentPrinter()->printerID() == QStringLiteral("fendrel_color"); }));
     EXPECT_EQ(popup->titleOfSelectedItem(), QStringLiteral("Fendrel Color (Office 2)"));
 
     // Without a tool installed the commands say so, and never stay selected.
