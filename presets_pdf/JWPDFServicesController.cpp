@@ -74,7 +74,8 @@ void JWPDFServicesController::awakeFromInterface()
         m_button->setPopupMode(QToolButton::MenuButtonPopup);
         m_button->setText(JWPDFLocalized(QStringLiteral("PDF")));
         m_button->setMenu(m_menu);
-        connect(m_button, &QToolButton::clicked, this, [this] { doPDFServicesDefaultAction(); }, Qt::UniqueConnection);
+        disconnect(m_button, &QToolButton::clicked, this, nullptr);
+        connect(m_button, &QToolButton::clicked, this, [this] { doPDFServicesDefaultAction(); });
     }
     if (!m_saveAsPDFMenuItem) {
         m_saveAsPDFMenuItem = makeItem(JWPDFLocalized(QStringLiteral("Save as PDF...")), &JWPDFServicesController::doSaveAsPDF);
@@ -232,7 +233,7 @@ void JWPDFServicesController::doPDFServicesDefaultAction()
     QString format = pref.value(kJWDefaultWorkflowDestFormatKey).toString();
     QUrl url;
     if (pref.contains(kJWDefaultWorkflowPathKey))
-        url = QUrl(pref.value(kJWDefaultWorkflowPathKey).toString(), QUrl::StrictMode);
+        url = QUrl(pref.value(kJWDefaultWorkflowPathKey).toString());
     if (!url.isValid())
         url = QUrl();
     // Only the destinations the menu itself offers are taken from the stored value; anything

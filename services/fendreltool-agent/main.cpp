@@ -80,7 +80,9 @@ int main(int argc, char **argv)
 
     QTimer idle;
     idle.setSingleShot(true);
-    idle.setInterval(kIdleQuitMs);
+    bool ok = false;
+    const int idleMs = qEnvironmentVariableIntValue("FENDREL_SERVICE_IDLE_MS", &ok);
+    idle.setInterval(ok && idleMs > 0 ? idleMs : kIdleQuitMs);
     QObject::connect(&idle, &QTimer::timeout, &app, &QCoreApplication::quit);
     idle.start();
 
