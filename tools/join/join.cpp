@@ -69,6 +69,8 @@ std::shared_ptr<Document> createPDFDocumentWithPath(const char *path)
         // Pages that inherit their boxes from the page tree keep them once copied alone.
         doc->pdf->pushInheritedAttributesToPage();
         doc->pages = QPDFPageDocumentHelper(*doc->pdf).getAllPages();
+        if (doc->pdf->anyWarnings())
+            logLine("%s is damaged; joining the %zu pages that could be read", path, doc->pages.size());
     } catch (const std::exception &e) {
         logLine("Cannot open %s: %s", path, e.what());
         return nullptr;
