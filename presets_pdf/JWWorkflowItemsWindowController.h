@@ -49,6 +49,8 @@ public:
     QAbstractButton *addButton() const { return m_addButton; }
     QAbstractButton *deleteButton() const { return m_deleteButton; }
     QLabel *saveErrorText() const { return m_saveErrorText; }
+    QAbstractButton *okButton() const { return m_okButton; }
+    QAbstractButton *cancelButton() const { return m_cancelButton; }
     bool defaultWorkflowMenuWasUsed() const { return m_defaultWorkflowMenuWasUsed; }
 
     void updateWorkflowItems();
