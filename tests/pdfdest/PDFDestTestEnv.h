@@ -3,12 +3,21 @@
 // helper agent, so that tests running at once never see each other's items.
 #pragma once
 
+#ifndef POINTERHOLDER_TRANSITION
+#define POINTERHOLDER_TRANSITION 4
+#endif
+
 #include "support/TestApp.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QSizeF>
 #include <gtest/gtest.h>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFWriter.hh>
 
 namespace fendrel::test {
 
@@ -54,6 +63,22 @@ inline bool writeRecordingProgram(const QString &path, const QString &recordPath
     f.write("#!/bin/sh\nprintf '%s' \"$1\" > '" + QFile::encodeName(recordPath) + "'\n");
     f.close();
     return f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// A PDF whose pages have these sizes (points); a zero size makes an empty media box.
+inline void writePDF(const QString &path, const QList<QSizeF> &pages)
+{
+    QPDF pdf;
+    pdf.emptyPDF();
+    QPDFPageDocumentHelper helper(pdf);
+    for (const QSizeF &s : pages) {
+        QPDFObjectHandle page = pdf.makeIndirectObject(QPDFObjectHandle::parse(
+            QStringLiteral("<< /Type /Page /MediaBox [0 0 %1 %2] /Resources << >> >>").arg(s.width()).arg(s.height()).toStdString()));
+        page.replaceKey("/Contents", pdf.newStream("0 0 m 10 10 l S"));
+        helper.addPage(QPDFPageObjectHelper(page), false);
+    }
+    QPDFWriter w(pdf, QFile::encodeName(path).constData());
+    w.write();
 }
 
 } // namespace fendrel::test

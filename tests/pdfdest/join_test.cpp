@@ -1,34 +1,14 @@
 // The page-joining command, run as a program on real PDF files: appending and interleaving files
 // of different page sizes, damaged and non-PDF inputs, non-ASCII names, empty media boxes, and
 // the cases where it must write nothing and say so with its exit status.
-#define POINTERHOLDER_TRANSITION 4
 #include "PDFDestTestEnv.h"
 
 #include <QProcess>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFPageObjectHelper.hh>
-#include <qpdf/QPDFWriter.hh>
 
 namespace {
 const auto *kEnv = fendrel::test::pdfEnv();
+using fendrel::test::writePDF;
 const QString kJoin = QStringLiteral(FENDREL_BINARY_DIR "/tools/join/join");
-
-// A PDF whose pages have these sizes (points); a zero size makes an empty media box.
-void writePDF(const QString &path, const QList<QSizeF> &pages)
-{
-    QPDF pdf;
-    pdf.emptyPDF();
-    QPDFPageDocumentHelper helper(pdf);
-    for (const QSizeF &s : pages) {
-        QPDFObjectHandle page = pdf.makeIndirectObject(QPDFObjectHandle::parse(
-            QStringLiteral("<< /Type /Page /MediaBox [0 0 %1 %2] /Resources << >> >>").arg(s.width()).arg(s.height()).toStdString()));
-        page.replaceKey("/Contents", pdf.newStream("0 0 m 10 10 l S"));
-        helper.addPage(QPDFPageObjectHelper(page), false);
-    }
-    QPDFWriter w(pdf, QFile::encodeName(path).constData());
-    w.write();
-}
 
 // The media box sizes of the output's pages, in order.
 QList<QSizeF> pageSizes(const QString &path)
