@@ -151,12 +151,16 @@ TEST_F(PDFDestinationsEndToEnd, SaveAsPDFWithInformationAndPasswords)
     EXPECT_TRUE(pdfinfo.contains("Keywords:        Taxes, 2024")) << qPrintable(pdfinfo);
     EXPECT_TRUE(pdfinfo.contains("Pages:           3")) << qPrintable(pdfinfo);
     EXPECT_TRUE(pdfinfo.contains("Encrypted:       yes")) << qPrintable(pdfinfo);
-    // The passwords stay out of the preferences.
-    QFile prefs(JWStore::userConfigPath(kRXBPreferencesStoreName));
-    ASSERT_TRUE(prefs.open(QIODevice::ReadOnly));
-    const QByteArray stored = prefs.readAll();
-    EXPECT_FALSE(stored.contains("open me"));
-    EXPECT_FALSE(stored.contains("owner-secret"));
+    // The passwords stay out of the preferences and the last used settings.
+    for (const QString &store : {kRXBPreferencesStoreName, kRXBPresetPreferencesStoreName}) {
+        QFile prefs(JWStore::userConfigPath(store));
+        if (!prefs.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray stored = prefs.readAll();
+        EXPECT_FALSE(stored.contains("open me")) << qPrintable(store);
+        EXPECT_FALSE(stored.contains("owner-secret")) << qPrintable(store);
+    }
+    EXPECT_TRUE(QFileInfo::exists(JWStore::userConfigPath(kRXBPreferencesStoreName)));
 }
 
 TEST_F(PDFDestinationsEndToEnd, SaveAsPostScriptReadsBackWithGhostscript)
