@@ -21,6 +21,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
@@ -161,6 +162,20 @@ TEST_F(PDFDestinationsEndToEnd, SaveAsPDFWithInformationAndPasswords)
         EXPECT_FALSE(stored.contains("owner-secret")) << qPrintable(store);
     }
     EXPECT_TRUE(QFileInfo::exists(JWStore::userConfigPath(kRXBPreferencesStoreName)));
+
+    // ... and out of the log, even with every debug message of the printing channel on.
+    static QStringList logged;
+    logged.clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("fendrel.*=true"));
+    const QtMessageHandler old = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &m) { logged << m; });
+    info->JWLogPrintSettings();
+    qInstallMessageHandler(old);
+    QLoggingCategory::setFilterRules(QString());
+    const QString all = logged.join('\n');
+    EXPECT_TRUE(all.contains("PDF_AUX_DICTIONARY")) << qPrintable(all);
+    EXPECT_FALSE(all.contains("open me"));
+    EXPECT_FALSE(all.contains("owner-secret"));
 }
 
 TEST_F(PDFDestinationsEndToEnd, SaveAsPostScriptReadsBackWithGhostscript)
