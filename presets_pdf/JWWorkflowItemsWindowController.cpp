@@ -16,7 +16,9 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -60,6 +62,22 @@ JWWorkflowOpenPanel::JWWorkflowOpenPanel(QWidget *parent) : QFileDialog(parent)
     setAcceptMode(QFileDialog::AcceptOpen);
     setFileMode(QFileDialog::ExistingFiles);
     connect(this, &QFileDialog::urlsSelected, this, [this](const QList<QUrl> &urls) { m_urls = urls; });
+    // Opening a folder in a file chooser goes into it; this button takes the folder itself.
+    if (auto *grid = qobject_cast<QGridLayout *>(layout())) {
+        auto *folder = new QPushButton(JWPDFLocalized(QStringLiteral("Choose Folder")), this);
+        folder->setObjectName(QStringLiteral("chooseFolderButton"));
+        grid->addWidget(folder, grid->rowCount(), 0, 1, grid->columnCount());
+        connect(folder, &QPushButton::clicked, this, [this] {
+            QList<QUrl> chosen;
+            for (const QString &path : selectedFiles())
+                if (QFileInfo(path).isDir())
+                    chosen << QUrl::fromLocalFile(path);
+            if (chosen.isEmpty())
+                chosen << QUrl::fromLocalFile(directory().absolutePath());
+            m_urls = chosen;
+            done(QDialog::Accepted);
+        });
+    }
 }
 
 JWWorkflowItemsWindowController::JWWorkflowItemsWindowController(QObject *parent) : HXViewController(parent)

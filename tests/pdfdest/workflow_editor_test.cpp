@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -216,6 +217,24 @@ TEST_F(WorkflowEditorTest, AgentTakesFileURLsOnly)
     EXPECT_EQ(agent->sendCommandSync(99, {}), kJWParamErr);
     EXPECT_TRUE(QFileInfo(userWorkflowFolder() + "/Mail PDF.sh").exists()) << "a refused list changes nothing";
     EXPECT_EQ(JWZRBSupport::zrbSupportFor("../elsewhere"), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(WorkflowOpenPanelTest, ChooseFolderTakesTheFolderItself)
+{
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath("Outbox"));
+    JWWorkflowOpenPanel panel;
+    panel.setDirectory(dir.path());
+    panel.show();
+    auto *button = panel.findChild<QPushButton *>("chooseFolderButton");
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(panel.result(), QDialog::Accepted);
+    EXPECT_EQ(panel.URLs(), QList<QUrl>{QUrl::fromLocalFile(dir.path())});
 }
 
 } // namespace
