@@ -238,3 +238,58 @@ TEST(WorkflowOpenPanelTest, ChooseFolderTakesTheFolderItself)
 }
 
 } // namespace
+
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// The agent's own check of its peer: with the folder's and the socket's permissions opened up
+// on purpose, a process of another user reaches the socket, and the agent still answers nothing.
+TEST(WorkflowAgentPeerTest, AnotherUsersProcessGetsNoAnswer)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to run a process as another user";
+    auto agent = JWZRBSupport::zrbSupportFor(kJWFendrelToolAgentService);
+    ASSERT_EQ(agent->sendCommandSync(99, {}), kJWParamErr) << "the agent runs";
+    const QString socketPath = JWZRBSupport::socketPathFor(kJWFendrelToolAgentService);
+    const QFile::Permissions open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+    const QStringList folders{kEnv->path(""), kEnv->path("runtime"), kEnv->path("runtime") + "/fendrel"};
+    for (const QString &f : folders)
+        QFile::setPermissions(f, open);
+    ::chmod(QFile::encodeName(socketPath).constData(), 0666);
+
+    const QByteArray path = QFile::encodeName(socketPath);
+    const QByteArray request = JWZRBSupport::frame({{"command", 18}, {"args", QVariantMap{{"temp", QVariantList{}}}}});
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Plain system calls only, in the forked child.
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(3);
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, path.constData(), sizeof addr.sun_path - 1);
+        if (fd < 0 || connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0)
+            _exit(2);
+        if (write(fd, request.constData(), size_t(request.size())) < 0) {
+            // a connection dropped at once is a refusal too
+        }
+        char buf[64];
+        const ssize_t n = read(fd, buf, sizeof buf);
+        _exit(n > 0 ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    for (const QString &f : folders)
+        QFile::setPermissions(f, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the agent answered another user; 2: the socket was not reachable; 3: no setuid";
+}
+
+} // namespace
