@@ -290,8 +290,12 @@ JWStatus JWSaveDocumentForDestination(const JWDestinationRequest &request, JWDes
             dir.remove();
             return finish(st);
         }
-        if (request.destinationType == 5)
-            return finish(JWWorkflowRunItem(request.destinationURL, result.outputPath, &result.message));
+        if (request.destinationType == 5) {
+            const JWStatus st = JWWorkflowRunItem(request.destinationURL, result.outputPath, &result.message);
+            if (st != kJWNoErr)
+                dir.remove(); // nobody is going to read it
+            return finish(st);
+        }
         if (request.openInViewer) {
             // The desktop's own opener, never a shell: the URL is one argument of its own.
             const QUrl url = QUrl::fromLocalFile(result.outputPath);

@@ -219,3 +219,40 @@ TEST_F(PDFDestinationsEndToEnd, WorkflowItemRunsOnTheWrittenPDF)
 }
 
 } // namespace
+
+namespace {
+
+// A link to a folder in the workflow folder is a destination: the PDF lands in the folder.
+TEST(WorkflowDestinationTest, FolderItemGetsACopyAndOthersAreRefused)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath("spooled.pdf");
+    fendrel::test::writePDF(source, {{612, 792}});
+    QDir().mkpath(dir.filePath("Outbox"));
+    QDir().mkpath(fendrel::test::userWorkflowFolder());
+    const QString link = fendrel::test::userWorkflowFolder() + "/Outbox";
+    QFile::remove(link);
+    ASSERT_TRUE(QFile::link(dir.filePath("Outbox"), link));
+    JWDestinationRequest request;
+    request.destinationType = 5;
+    request.destinationURL = QUrl::fromLocalFile(link);
+    request.documentPath = source;
+    request.jobContext.jobName = "Minutes";
+    for (const QString &expected : {QStringLiteral("Minutes.pdf"), QStringLiteral("Minutes 2.pdf")}) {
+        JWDestinationResult result;
+        ASSERT_EQ(JWSaveDocumentForDestination(request, &result), kJWNoErr) << qPrintable(result.message);
+        EXPECT_TRUE(QFileInfo(dir.filePath("Outbox/" + expected)).size() > 0) << qPrintable(expected);
+    }
+    // A plain file is no item, and a URL that is not a local file runs nothing.
+    QFile plain(dir.filePath("notes.txt"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    for (const QUrl &url : {QUrl::fromLocalFile(dir.filePath("notes.txt")), QUrl("https://example.invalid/run")}) {
+        request.destinationURL = url;
+        JWDestinationResult result;
+        EXPECT_NE(JWSaveDocumentForDestination(request, &result), kJWNoErr) << qPrintable(url.toString());
+    }
+    QFile::remove(link);
+}
+
+} // namespace
