@@ -247,6 +247,9 @@ void JWWorkflowItemsWindowController::createNewWorkflowItem()
                 if (!url.isLocalFile())
                     continue;
                 const QFileInfo fi(url.toLocalFile());
+                // Only what can be a workflow item: a program or a folder.
+                if (!fi.isDir() && !(fi.isFile() && fi.isExecutable()))
+                    continue;
                 self->m_workflowItems << QVariantMap{{kJWWorkflowItemURLKey, QUrl::fromLocalFile(fi.absoluteFilePath())},
                                                      {kJWWorkflowDisplayNameKey, fi.fileName()}};
             }

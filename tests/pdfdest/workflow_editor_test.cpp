@@ -59,6 +59,8 @@ protected:
         ASSERT_TRUE(fendrel::test::writeRecordingProgram(extra.filePath("Upload"), "/dev/null"));
         ASSERT_TRUE(fendrel::test::writeRecordingProgram(extra.filePath("Print Twice"), "/dev/null"));
         QDir().mkpath(extra.filePath("Outbox"));
+        QFile text(extra.filePath("readme.txt")); // no program: not added
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
         info = HXPrintInfo::create();
         info->setPageCount(1);
         window = std::make_unique<QWidget>();
@@ -116,7 +118,7 @@ TEST_F(WorkflowEditorTest, AddRenameRemoveAndOKStoreTheList)
 {
     JWWorkflowItemsWindowController *editor =
         openEditor({QUrl::fromLocalFile(extra.filePath("Upload")), QUrl::fromLocalFile(extra.filePath("Print Twice")),
-                    QUrl::fromLocalFile(extra.filePath("Outbox"))});
+                    QUrl::fromLocalFile(extra.filePath("Outbox")), QUrl::fromLocalFile(extra.filePath("readme.txt"))});
     QTest::mouseClick(editor->addButton(), Qt::LeftButton);
     ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return editor->workflowItems().size() == 5; }));
     EXPECT_EQ(names(editor->workflowItems()), (QStringList{"Archive", "Mail PDF", "Upload", "Print Twice", "Outbox"}));
