@@ -200,6 +200,7 @@ void DemoWindow::deliverJob(std::function<void(const QString &)> done)
     JWTicketCreateDict(JWPrintSettingsGetTicket(m_printInfo->JWPrintSettings()), &request.printSettings);
     request.jobContext.jobName = QStringLiteral("Fendrel demo document");
     const QSizeF paper = m_printInfo->paperSize();
+    request.openInViewer = type == 4; // the desktop's own PDF application shows it
     request.documentPath = DemoDocument::writePDF(paper.width() > paper.height() ? paper.transposed() : paper,
                                                   paper.width() > paper.height());
     QPointer<DemoWindow> self(this);
@@ -217,6 +218,8 @@ void DemoWindow::deliverJob(std::function<void(const QString &)> done)
             text = QStringLiteral("The job could not be delivered (status %1): %2").arg(r.status).arg(r.message);
         else if (request.destinationType == 2 || request.destinationType == 4)
             text = QStringLiteral("Saved the document to %1").arg(r.outputPath);
+        else if (request.destinationType == 5)
+            text = QStringLiteral("Handed %1 to the workflow item %2").arg(r.outputPath, request.destinationURL.toLocalFile());
         else
             text = QStringLiteral("Printed the document to %1 as job %2").arg(request.queueName).arg(r.jobID);
         done(text);

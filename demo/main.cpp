@@ -59,6 +59,9 @@ int main(int argc, char **argv)
     const bool headless = !haveDisplay();
     if (headless)
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Run from the build tree, the panel's helper services are the ones built beside the demo.
+    if (qEnvironmentVariableIsEmpty("FENDREL_SERVICES_DIR"))
+        qputenv("FENDREL_SERVICES_DIR", FENDREL_BUILD_SERVICES_DIR);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("fendrel-demo"));
 

@@ -12,6 +12,7 @@ PKGS=(
   avahi-daemon avahi-utils libavahi-client-dev dbus dbus-daemon iproute2 util-linux
   fonts-dejavu-core xvfb xauth pandoc poppler-utils qpdf
 )
+PKGS+=(ghostscript)  # the PDF destination tests read the saved PostScript back with gs
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,4 +1,5 @@
 #include "JWJobSubmit.h"
+#include "JWWorkflow.h"
 #include "hx/HXLog.h"
 #include "JWPrintSettings.h"
 
@@ -265,13 +266,18 @@ JWStatus JWSaveDocumentForDestination(const JWDestinationRequest &request, JWDes
         }
         return finish(JWWritePDFFile(request.documentPath, result.outputPath, pdfOptions(), &result.message));
     }
-    case 4: { // the PDF viewer
+    case 4:   // the PDF viewer
+    case 5: { // a workflow item, run on the written PDF
+        if (request.destinationType == 5 && !request.destinationURL.isLocalFile()) {
+            result.message = QStringLiteral("no workflow item to run");
+            return finish(kJWDestinationUnsupportedErr);
+        }
         QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/fendrel-view-XXXXXX"));
         if (!dir.isValid()) {
             result.message = dir.errorString();
             return finish(kJWIOErr);
         }
-        dir.setAutoRemove(false); // the viewer reads the file after this returns
+        dir.setAutoRemove(false); // the viewer or the item reads the file after this returns
         QString jobName = request.jobContext.jobName;
         if (jobName.isEmpty())
             jobName = request.printSettings.value(QStringLiteral("com.zelto.print.JobInfo.JWJobName")).toString();
@@ -284,7 +290,14 @@ JWStatus JWSaveDocumentForDestination(const JWDestinationRequest &request, JWDes
             dir.remove();
             return finish(st);
         }
+        if (request.destinationType == 5) {
+            const JWStatus st = JWWorkflowRunItem(request.destinationURL, result.outputPath, &result.message);
+            if (st != kJWNoErr)
+                dir.remove(); // nobody is going to read it
+            return finish(st);
+        }
         if (request.openInViewer) {
+            // The desktop's own opener, never a shell: the URL is one argument of its own.
             const QUrl url = QUrl::fromLocalFile(result.outputPath);
             QCoreApplication *app = QCoreApplication::instance();
             if (app && QThread::currentThread() == app->thread())
@@ -294,9 +307,6 @@ JWStatus JWSaveDocumentForDestination(const JWDestinationRequest &request, JWDes
         }
         return finish(kJWNoErr);
     }
-    case 5:
-        result.message = QStringLiteral("PDF workflow items are not run by this library");
-        return finish(kJWDestinationUnsupportedErr);
     default:
         result.message = QStringLiteral("no such destination type");
         return finish(kJWParamErr);

@@ -70,5 +70,6 @@ struct JWDestinationResult {
 
 // Delivers a print request by its destination type: 1 and 3 submit to the queue, 2 writes the
 // PDF or PostScript file, 4 writes the PDF to a private temporary folder and opens it when asked,
-// 5 answers kJWDestinationUnsupportedErr. Blocks: call it from a worker thread.
+// 5 writes it there too and runs the workflow item (the destination URL) on it, answering
+// kJWDestinationUnsupportedErr when there is no local item. Blocks: call it from a worker thread.
 JWStatus JWSaveDocumentForDestination(const JWDestinationRequest &request, JWDestinationResult *outResult);

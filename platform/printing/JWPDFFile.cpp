@@ -28,19 +28,41 @@ const QString kJWPDFContextKeyLengthKey = QStringLiteral("kDVPDFContextEncryptio
 
 namespace {
 
-// Feeds qpdf's output into a QSaveFile; a failed write aborts the whole write.
+// Feeds qpdf's output into a QSaveFile in large blocks (qpdf hands over many small pieces, and a
+// system call for each of them doubles the time of a long document); a failed write aborts the
+// whole write.
 class SaveFilePipeline : public Pipeline {
 public:
-    explicit SaveFilePipeline(QSaveFile &file) : Pipeline("fendrel-save-file", nullptr), m_file(file) {}
+    explicit SaveFilePipeline(QSaveFile &file) : Pipeline("fendrel-save-file", nullptr), m_file(file)
+    {
+        m_buffer.reserve(kBlock);
+    }
     void write(unsigned char const *data, size_t len) override
     {
-        if (m_file.write(reinterpret_cast<const char *>(data), qint64(len)) != qint64(len))
+        m_buffer.append(reinterpret_cast<const char *>(data), qsizetype(len));
+        if (m_buffer.size() >= kBlock)
+            flush();
+    }
+    // qpdf also finishes its pipelines while unwinding, where nothing may throw: the failure
+    // is kept and reported by flush().
+    void finish() override
+    {
+        if (!m_buffer.isEmpty() && m_file.write(m_buffer) != m_buffer.size())
+            m_failed = true;
+        m_buffer.clear();
+    }
+    void flush()
+    {
+        finish();
+        if (m_failed)
             throw std::runtime_error("the destination could not be written");
     }
-    void finish() override {}
 
 private:
+    static constexpr qsizetype kBlock = 1 << 20;
     QSaveFile &m_file;
+    QByteArray m_buffer;
+    bool m_failed = false;
 };
 
 void setError(QString *outError, const QString &message)
@@ -206,7 +228,14 @@ JWStatus JWWritePDFFile(const QString &sourcePDF, const QString &destPath, const
         SaveFilePipeline pipe(out);
         QPDFWriter writer(pdf);
         writer.setOutputPipeline(&pipe);
-        if (options.encrypts()) {
+        if (options.encrypts() && options.aes128) {
+            writer.setR4EncryptionParametersInsecure(user.toLatin1().constData(), owner.toLatin1().constData(),
+                                                     /*accessibility*/ true, /*extract*/ options.allowCopying,
+                                                     /*assemble*/ true, /*annotate and form*/ true,
+                                                     /*form filling*/ true, /*modify other*/ true,
+                                                     options.allowPrinting ? qpdf_r3p_full : qpdf_r3p_none,
+                                                     /*encrypt metadata*/ true, /*AES, never RC4*/ true);
+        } else if (options.encrypts()) {
             writer.setR6EncryptionParameters(user.toLatin1().constData(), owner.toLatin1().constData(),
                                              /*accessibility*/ true, /*extract*/ options.allowCopying,
                                              /*assemble*/ true, /*annotate and form*/ true,
@@ -215,6 +244,7 @@ JWStatus JWWritePDFFile(const QString &sourcePDF, const QString &destPath, const
                                              /*encrypt metadata*/ true);
         }
         writer.write();
+        pipe.flush();
     } catch (const std::exception &e) {
         out.cancelWriting();
         setError(outError, QString::fromLocal8Bit(e.what()));
@@ -228,7 +258,7 @@ JWStatus JWWritePDFFile(const QString &sourcePDF, const QString &destPath, const
         return kJWIOErr;
     }
     qCDebug(lcFendrelPlatform, "%s: wrote %s%s", __func__, qUtf8Printable(destPath),
-            options.encrypts() ? " (AES-256)" : "");
+            !options.encrypts() ? "" : options.aes128 ? " (AES-128)" : " (AES-256)");
     return kJWNoErr;
 }
 

@@ -35,6 +35,9 @@ struct JWPDFFileOptions {
     QString ownerPassword;
     bool allowPrinting = true;
     bool allowCopying = true;
+    // AES-128 instead of AES-256, for readers that predate AES-256 (PDF 1.6); only a caller
+    // that asks gets it. RC4 is never written.
+    bool aes128 = false;
 
     // Whether the file is encrypted at all.
     bool encrypts() const { return !userPassword.isEmpty() || !ownerPassword.isEmpty() || !allowPrinting || !allowCopying; }
@@ -46,7 +49,8 @@ struct JWPDFFileOptions {
 JWPDFFileOptions JWPDFFileOptionsFromAuxDictionary(const QVariantMap &aux, const QStringList &tags = {});
 
 // Copies the PDF at sourcePDF to destPath with the given information and security. The key
-// length the settings may ask for is not looked at: encryption is always AES-256.
+// length the settings carry is not looked at (the save accessory always writes 128 there):
+// encryption is AES-256 unless options.aes128 asks for AES-128.
 // kJWIOErr when the source cannot be read or the destination not written (the destination then
 // is as it was before), kJWPDFPasswordErr for an unusable password, kJWParamErr for bad paths.
 JWStatus JWWritePDFFile(const QString &sourcePDF, const QString &destPath, const JWPDFFileOptions &options,

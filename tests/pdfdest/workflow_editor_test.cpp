@@ -1,0 +1,297 @@
+// The workflow items editor over the real helper agent: the editable list and the pop-up, adding
+// through the open panel, renaming and removing, OK storing the list (the PDF menu shows it at
+// once), the default action written only on OK, a failed save that keeps the sheet open, and the
+// agent refusing anything but file URLs.
+#include "PDFDestTestEnv.h"
+
+#include "model/helpers/JWHelpers.h"
+#include "platform/hx/HXPrintInfo.h"
+#include "platform/hx/HXSheetPresenter.h"
+#include "platform/printing/JWPreferences.h"
+#include "platform/printing/JWSession.h"
+#include "platform/printing/JWWorkflow.h"
+#include "platform/support/JWZRBSupport.h"
+#include "presets_pdf/JWPDFServicesController.h"
+#include "presets_pdf/JWWorkflowItemsWindowController.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+const auto *kEnv = fendrel::test::pdfEnv();
+using fendrel::test::systemWorkflowFolder;
+using fendrel::test::userWorkflowFolder;
+
+QStringList titles(const QMenu *menu)
+{
+    QStringList out;
+    for (QAction *a : menu->actions())
+        if (!a->isSeparator())
+            out << a->text();
+    return out;
+}
+
+QStringList names(const QVariantList &list)
+{
+    QStringList out;
+    for (const QVariant &v : list)
+        out << v.toMap().value(kJWWorkflowDisplayNameKey).toString();
+    return out;
+}
+
+class WorkflowEditorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FendrelBundle();
+        QDir(userWorkflowFolder()).removeRecursively();
+        QDir(systemWorkflowFolder()).removeRecursively();
+        RXBSetPrintingPref(kJWDefaultWorkflowDictPref, QVariant());
+        ASSERT_TRUE(fendrel::test::writeRecordingProgram(userWorkflowFolder() + "/Mail PDF.sh", "/dev/null"));
+        ASSERT_TRUE(fendrel::test::writeRecordingProgram(userWorkflowFolder() + "/Archive/Send to Archive", "/dev/null"));
+        ASSERT_TRUE(fendrel::test::writeRecordingProgram(systemWorkflowFolder() + "/Fax PDF", "/dev/null"));
+        ASSERT_TRUE(extra.isValid());
+        ASSERT_TRUE(fendrel::test::writeRecordingProgram(extra.filePath("Upload"), "/dev/null"));
+        ASSERT_TRUE(fendrel::test::writeRecordingProgram(extra.filePath("Print Twice"), "/dev/null"));
+        QDir().mkpath(extra.filePath("Outbox"));
+        QFile text(extra.filePath("readme.txt")); // no program: not added
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        info = HXPrintInfo::create();
+        info->setPageCount(1);
+        window = std::make_unique<QWidget>();
+        menu = std::make_unique<JWPDFServicesController>();
+        window->setLayout(new QHBoxLayout);
+        window->layout()->addWidget(menu->view());
+        menu->setPrintInfo(info);
+        window->show();
+    }
+    void TearDown() override { HXSheetPresenter::setResponder({}); }
+
+    // "Edit Menu..." with the editor's sheet opened for real and the open panel answered with
+    // `chosen`; returns the editor.
+    JWWorkflowItemsWindowController *openEditor(QList<QUrl> chosen = {})
+    {
+        HXSheetPresenter::setResponder([chosen](QDialog *d, HXSheetPresenter::Mode, QWidget *) {
+            if (auto *open = qobject_cast<JWWorkflowOpenPanel *>(d)) {
+                open->setURLs(chosen);
+                return chosen.isEmpty() ? 0 : 1;
+            }
+            return HXSheetPresenter::kShowForReal;
+        });
+        QMenu *m = menu->pdfServicesMenu();
+        m->actions().last()->trigger(); // "Edit Menu..."
+        JWWorkflowItemsWindowController *editor = menu->workflowItemsWindowController();
+        EXPECT_NE(editor, nullptr);
+        EXPECT_TRUE(editor && editor->window()->isVisible());
+        return editor;
+    }
+    void waitClosed()
+    {
+        EXPECT_TRUE(fendrel::test::processEventsUntil([&] { return !menu->workflowItemsWindowController(); }, 15000));
+    }
+    QVariantMap defaultPref() const { return RXBCopyDictionaryPrintingPref(kJWDefaultWorkflowDictPref).toMap(); }
+
+    QTemporaryDir extra;
+    std::shared_ptr<HXPrintInfo> info;
+    std::unique_ptr<QWidget> window;
+    std::unique_ptr<JWPDFServicesController> menu;
+};
+
+TEST_F(WorkflowEditorTest, ListsTheUsersItemsAndOffersTheWholeTree)
+{
+    JWWorkflowItemsWindowController *editor = openEditor();
+    EXPECT_EQ(names(editor->workflowItems()), (QStringList{"Archive", "Mail PDF"})) << "the system's items are not editable";
+    JWPopUpButton *popup = editor->defaultPDFActionMenu();
+    EXPECT_EQ(popup->itemTitles(), (QStringList{"Open in Lumard", "Save as PDF...", "Save as Postscript...", "Archive", "Mail PDF", "Fax PDF"}));
+    EXPECT_EQ(popup->indexOfSelectedItem(), 1) << "without a preference: save as PDF";
+    EXPECT_TRUE(editor->deleteButton()->isEnabled());
+    QTest::mouseClick(editor->cancelButton(), Qt::LeftButton);
+    waitClosed();
+}
+
+TEST_F(WorkflowEditorTest, AddRenameRemoveAndOKStoreTheList)
+{
+    JWWorkflowItemsWindowController *editor =
+        openEditor({QUrl::fromLocalFile(extra.filePath("Upload")), QUrl::fromLocalFile(extra.filePath("Print Twice")),
+                    QUrl::fromLocalFile(extra.filePath("Outbox")), QUrl::fromLocalFile(extra.filePath("readme.txt"))});
+    QTest::mouseClick(editor->addButton(), Qt::LeftButton);
+    ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return editor->workflowItems().size() == 5; }));
+    EXPECT_EQ(names(editor->workflowItems()), (QStringList{"Archive", "Mail PDF", "Upload", "Print Twice", "Outbox"}));
+    EXPECT_EQ(editor->workflowItems().last().toMap().keys(), (QStringList{"displayName", "itemURL"}));
+
+    QTableWidget *table = editor->workflowItemsTableView();
+    table->item(1, 0)->setText("Mail It"); // as the cell's editor hands it over
+    EXPECT_EQ(editor->workflowItems().at(1).toMap().value(kJWWorkflowModifiedInlineKey), "YES");
+    table->clearSelection();
+    table->selectRow(0);
+    QTest::mouseClick(editor->deleteButton(), Qt::LeftButton);
+    EXPECT_EQ(names(editor->workflowItems()), (QStringList{"Mail It", "Upload", "Print Twice", "Outbox"}));
+
+    QTest::mouseClick(editor->okButton(), Qt::LeftButton);
+    waitClosed();
+    // The agent made the user's folder match, and the menu shows it at once.
+    EXPECT_TRUE(QFileInfo(userWorkflowFolder() + "/Mail It.sh").isExecutable());
+    EXPECT_TRUE(QFileInfo(userWorkflowFolder() + "/Upload").isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(userWorkflowFolder() + "/Archive")) << "a removed real item goes to the trash";
+    EXPECT_TRUE(QFileInfo::exists(kEnv->path("data") + "/Trash/files/Archive"));
+    EXPECT_EQ(titles(menu->pdfServicesMenu()), (QStringList{"Save as PDF...", "Open in Lumard", "Save as Postscript...", "Mail It",
+                                                            "Outbox", "Print Twice", "Upload", "Fax PDF", "Edit Menu..."}));
+    EXPECT_TRUE(QFileInfo(extra.filePath("Upload")).exists()) << "nothing outside the folder is touched";
+}
+
+TEST_F(WorkflowEditorTest, DefaultActionChangesOnlyOnOK)
+{
+    JWWorkflowItemsWindowController *editor = openEditor();
+    editor->defaultPDFActionMenu()->itemAtIndex(0)->trigger(); // the viewer
+    EXPECT_TRUE(editor->defaultWorkflowMenuWasUsed());
+    QTest::mouseClick(editor->cancelButton(), Qt::LeftButton);
+    waitClosed();
+    EXPECT_TRUE(defaultPref().isEmpty()) << "Cancel leaves the default as it was";
+
+    editor = openEditor();
+    editor->defaultPDFActionMenu()->itemAtIndex(0)->trigger();
+    QTest::mouseClick(editor->okButton(), Qt::LeftButton);
+    waitClosed();
+    EXPECT_EQ(defaultPref(), (QVariantMap{{kJWDefaultWorkflowTitleKey, "Open in Lumard"}, {kJWDefaultWorkflowDestTypeKey, 4},
+                                          {kJWDefaultWorkflowDestFormatKey, "application/pdf"}, {kJWDefaultWorkflowHideExtKey, true}}));
+
+    editor = openEditor();
+    EXPECT_EQ(editor->defaultPDFActionMenu()->titleOfSelectedItem(), "Open in Lumard");
+    editor->defaultPDFActionMenu()->itemAtIndex(4)->trigger(); // "Mail PDF"
+    QTest::mouseClick(editor->okButton(), Qt::LeftButton);
+    waitClosed();
+    EXPECT_EQ(defaultPref().value(kJWDefaultWorkflowDestTypeKey).toInt(), 5);
+    EXPECT_EQ(QUrl(defaultPref().value(kJWDefaultWorkflowPathKey).toString()).toLocalFile(), userWorkflowFolder() + "/Mail PDF.sh");
+
+    // Removing the default's item: the pop-up shows save as PDF; the preference goes on OK only.
+    for (bool ok : {false, true}) {
+        editor = openEditor();
+        editor->workflowItemsTableView()->selectRow(1);
+        QTest::mouseClick(editor->deleteButton(), Qt::LeftButton);
+        EXPECT_EQ(editor->defaultPDFActionMenu()->indexOfSelectedItem(), 1);
+        EXPECT_FALSE(defaultPref().isEmpty());
+        QTest::mouseClick(ok ? editor->okButton() : editor->cancelButton(), Qt::LeftButton);
+        waitClosed();
+        EXPECT_EQ(defaultPref().isEmpty(), ok);
+    }
+    // With the default gone, the button saves as PDF.
+    QTest::mouseClick(menu->pdfServicesComboButton(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(info->destinationType(), kJWDestinationFile);
+    EXPECT_EQ(info->dismissalAction(), "Save as PDF\u2026");
+}
+
+TEST_F(WorkflowEditorTest, FailedSaveKeepsTheSheetOpenAndSaysSo)
+{
+    QTemporaryDir lonely;
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR"), oldServices = qgetenv("FENDREL_SERVICES_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(lonely.path()));
+    qputenv("FENDREL_SERVICES_DIR", QFile::encodeName(lonely.path())); // no agent to start
+    JWWorkflowItemsWindowController *editor = openEditor();
+    editor->defaultPDFActionMenu()->itemAtIndex(0)->trigger();
+    QTest::mouseClick(editor->okButton(), Qt::LeftButton);
+    EXPECT_TRUE(editor->window()->isVisible());
+    EXPECT_TRUE(editor->saveErrorText()->isVisible());
+    EXPECT_EQ(editor->saveErrorText()->text(), "The PDF menu could not be saved: the helper service did not answer.");
+    EXPECT_TRUE(defaultPref().isEmpty()) << "no default action without the list";
+    qputenv("XDG_RUNTIME_DIR", oldRuntime);
+    qputenv("FENDREL_SERVICES_DIR", oldServices);
+    // With the agent back, OK goes through.
+    QTest::mouseClick(editor->okButton(), Qt::LeftButton);
+    waitClosed();
+    EXPECT_EQ(defaultPref().value(kJWDefaultWorkflowDestTypeKey).toInt(), 4);
+}
+
+TEST_F(WorkflowEditorTest, AgentTakesFileURLsOnly)
+{
+    auto agent = JWZRBSupport::zrbSupportFor(kJWFendrelToolAgentService);
+    ASSERT_NE(agent, nullptr);
+    const QVariantList bad{QVariantMap{{"itemURL", "https://example.invalid/evil"}, {"displayName", "Evil"}}};
+    QString message;
+    EXPECT_EQ(agent->sendCommandSync(kJWZRBSaveWorkflowItemsCommand, {{"temp", bad}},
+                                     [&](const QVariantMap &r) { message = r.value("message").toString(); }),
+              kJWParamErr);
+    EXPECT_EQ(message, "workflow items must be file URLs");
+    EXPECT_EQ(agent->sendCommandSync(99, {}), kJWParamErr);
+    EXPECT_TRUE(QFileInfo(userWorkflowFolder() + "/Mail PDF.sh").exists()) << "a refused list changes nothing";
+    EXPECT_EQ(JWZRBSupport::zrbSupportFor("../elsewhere"), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(WorkflowOpenPanelTest, ChooseFolderTakesTheFolderItself)
+{
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath("Outbox"));
+    JWWorkflowOpenPanel panel;
+    panel.setDirectory(dir.path());
+    panel.show();
+    auto *button = panel.findChild<QPushButton *>("chooseFolderButton");
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(panel.result(), QDialog::Accepted);
+    EXPECT_EQ(panel.URLs(), QList<QUrl>{QUrl::fromLocalFile(dir.path())});
+}
+
+} // namespace
+
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// The agent's own check of its peer: with the folder's and the socket's permissions opened up
+// on purpose, a process of another user reaches the socket, and the agent still answers nothing.
+TEST(WorkflowAgentPeerTest, AnotherUsersProcessGetsNoAnswer)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to run a process as another user";
+    auto agent = JWZRBSupport::zrbSupportFor(kJWFendrelToolAgentService);
+    ASSERT_EQ(agent->sendCommandSync(99, {}), kJWParamErr) << "the agent runs";
+    const QString socketPath = JWZRBSupport::socketPathFor(kJWFendrelToolAgentService);
+    const QFile::Permissions open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+    const QStringList folders{kEnv->path(""), kEnv->path("runtime"), kEnv->path("runtime") + "/fendrel"};
+    for (const QString &f : folders)
+        QFile::setPermissions(f, open);
+    ::chmod(QFile::encodeName(socketPath).constData(), 0666);
+
+    const QByteArray path = QFile::encodeName(socketPath);
+    const QByteArray request = JWZRBSupport::frame({{"command", 18}, {"args", QVariantMap{{"temp", QVariantList{}}}}});
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Plain system calls only, in the forked child.
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(3);
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, path.constData(), sizeof addr.sun_path - 1);
+        if (fd < 0 || connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0)
+            _exit(2);
+        if (write(fd, request.constData(), size_t(request.size())) < 0) {
+            // a connection dropped at once is a refusal too
+        }
+        char buf[64];
+        const ssize_t n = read(fd, buf, sizeof buf);
+        _exit(n > 0 ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    for (const QString &f : folders)
+        QFile::setPermissions(f, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the agent answered another user; 2: the socket was not reachable; 3: no setuid";
+}
+
+} // namespace
