@@ -46,6 +46,7 @@ void JWMediaChoiceRowController::setPrintInfo(const std::shared_ptr<HXPrintInfo>
             if (self)
                 self->printInfoKeyChanged(key);
         }));
+    rebuild();
 }
 
 void JWMediaChoiceRowController::observePrinter(const std::shared_ptr<HXPrinterWrapper> &printer)
