@@ -696,7 +696,7 @@ struct Builder {
 
     // IPP job-template attributes given by name in the settings (from printer presets and the
     // like) fill in what the ticket's own keys did not say.
-    void literalIPP()
+    void literalIPP(qint64 finishingSelection)
     {
         struct Rule {
             const char *name;
@@ -727,6 +727,9 @@ struct Builder {
                 continue;
             const QVariant v = settings.value(key);
             if (key == u"finishings") {
+                // No finishing, or a template, leaves the printer's own options out of the job.
+                if (finishingSelection == 0 || finishingSelection == 1)
+                    continue;
                 QByteArrayList parts;
                 const QVariantList list = v.typeId() == QMetaType::QVariantList ? v.toList() : QVariantList{v};
                 for (const QVariant &e : list) {
@@ -885,7 +888,7 @@ JWStatus JWJobAttributesFromSettings(const QVariantMap &settings, ppd_file_t *pp
     if (const JWStatus st = b.security(); st != kJWNoErr)
         return st;
     b.ppdKeywords(selection);
-    b.literalIPP();
+    b.literalIPP(selection);
     b.reportUnused();
     qCDebug(lcFendrelPlatform, "%s: %s", "JWJobAttributesFromSettings", qUtf8Printable(attrs.description()));
     *outAttributes = std::move(attrs);

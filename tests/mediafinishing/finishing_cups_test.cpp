@@ -154,6 +154,10 @@ TEST_F(Finishing, TemplateRecordFollowsWhatIsInForce)
     // A template set from elsewhere in the other spelling selects its item.
     info->setFinishingTemplate(QStringLiteral("FoldHalf"));
     EXPECT_EQ(templates()->titleOfSelectedItem(), QStringLiteral("Fold in Half"));
+    // The printer gets its own keyword for the PPD's spelling.
+    QTemporaryDir dir;
+    const auto job = jobAtFinishingPrinter(info, writeDocument(dir));
+    EXPECT_EQ(job.value("IPP_FINISHINGS_COL"), QStringLiteral("{finishing-template=fold-half}"));
 }
 
 TEST_F(Finishing, StoredTypeThePrinterCannotHonourShowsNone)
