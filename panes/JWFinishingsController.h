@@ -11,9 +11,9 @@
 #include <QVariantMap>
 #include <vector>
 
-class JWApplyFinishingsController;
-class JWFinishingTemplatesController;
-class JWPrinterFinishingsController;
+#include "JWApplyFinishingsController.h"
+#include "JWFinishingTemplatesController.h"
+#include "JWPrinterFinishingsController.h"
 
 class JWFinishingsController : public JWDisclosurePrintOptionController {
     Q_OBJECT

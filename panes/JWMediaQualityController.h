@@ -11,9 +11,9 @@
 #include <QVariantMap>
 #include <vector>
 
-class JWFeedFromController;
-class JWMediaTypeController;
-class JWQualityController;
+#include "JWFeedFromController.h"
+#include "JWMediaTypeController.h"
+#include "JWQualityController.h"
 
 class JWMediaQualityController : public JWDisclosurePrintOptionController {
     Q_OBJECT
