@@ -21,6 +21,15 @@ JWMediaChoiceRowController::~JWMediaChoiceRowController()
     m_printInfoTokens.clear();
 }
 
+void JWMediaChoiceRowController::awakeFromInterface()
+{
+    JWPrintOptionItemViewController::awakeFromInterface();
+    if (QWidget *v = viewIfLoaded())
+        for (QLabel *label : v->findChildren<QLabel *>())
+            if (label->objectName().endsWith(QLatin1String("TitleTextView")) && !label->text().isEmpty())
+                label->setText(jwGetLocalizedString(label->text()));
+}
+
 bool JWMediaChoiceRowController::shouldBeShown()
 {
     return !choices().isEmpty();

@@ -33,6 +33,8 @@ public:
     // YES when the current printer has the row's list.
     bool shouldBeShown() override;
     void setPrintInfo(const std::shared_ptr<HXPrintInfo> &printInfo) override;
+    // Looks the row's title up by its English wording.
+    void awakeFromInterface() override;
 
     // The row's choice list of the current printer ([keyword, text] pairs; empty: none).
     virtual QList<QStringList> choices() = 0;

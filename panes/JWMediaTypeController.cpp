@@ -25,7 +25,6 @@ void JWMediaTypeController::awakeFromInterface()
     JWMediaChoiceRowController::awakeFromInterface();
     if (m_mediaTypeTitleTextView) {
         m_describedTitle = m_mediaTypeTitleTextView->text();
-        m_mediaTypeTitleTextView->setText(jwGetLocalizedString(m_describedTitle));
     }
 }
 
@@ -50,7 +49,7 @@ void JWMediaTypeController::populateMediaTypePopup()
     // paper gets its described title back.
     if (m_mediaTypeTitleTextView)
         m_mediaTypeTitleTextView->setText(mediaTypesAreOnlyPaper() ? jwGetLocalizedString(QStringLiteral("Paper Type"))
-                                                                   : jwGetLocalizedString(m_describedTitle));
+                                                                   : m_describedTitle);
 }
 
 bool JWMediaTypeController::mediaTypesAreOnlyPaper()

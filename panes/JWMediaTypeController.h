@@ -42,5 +42,5 @@ private:
     QPointer<JWPopUpButton> m_mediaTypePopUpButton;
     QPointer<QLabel> m_mediaTypeTextView;
     QPointer<QLabel> m_mediaTypeTitleTextView;
-    QString m_describedTitle; // the row title of the description
+    QString m_describedTitle; // the row title of the description, localized
 };
