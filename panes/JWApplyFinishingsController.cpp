@@ -1,5 +1,7 @@
 #include "JWApplyFinishingsController.h"
 
+#include "JWPaneFormat.h"
+
 #include "panel/JWPopUpButton.h"
 
 #include "model/HXPrinterWrapper.h"
@@ -60,7 +62,7 @@ void JWApplyFinishingsController::updateFinishingChoices()
     const auto printer = info->currentPrinter();
     QPointer<JWApplyFinishingsController> self(this);
     auto add = [&](const char *title, int64_t type) {
-        QAction *item = popup->addItemWithTitle(jwGetLocalizedString(QString::fromLatin1(title)));
+        QAction *item = popup->addItemWithTitle(JWPaneString(QString::fromLatin1(title)));
         item->setData(qlonglong(type));
         connect(item, &QAction::triggered, this, [self] {
             if (self)

@@ -1,5 +1,7 @@
 #include "JWFeedFromController.h"
 
+#include "JWPaneFormat.h"
+
 #include "JWChoiceKeywords.h"
 
 #include "panel/JWPopUpButton.h"
@@ -62,7 +64,7 @@ QString JWFeedFromController::summary()
 {
     if (choices().isEmpty() || !m_feedFromPopUpButton || !m_feedFromPopUpButton->selectedItem())
         return QString();
-    return labelled(jwGetLocalizedString(QStringLiteral("Feed")), m_feedFromPopUpButton->titleOfSelectedItem());
+    return labelled(JWPaneString(QStringLiteral("Feed")), m_feedFromPopUpButton->titleOfSelectedItem());
 }
 
 QString JWFeedFromController::summaryForPreset()
@@ -70,5 +72,5 @@ QString JWFeedFromController::summaryForPreset()
     const QVariantMap dict = presetDict();
     if (!dict.contains(QStringLiteral("InputSlot")))
         return QString();
-    return labelled(jwGetLocalizedString(QStringLiteral("Feed")), displayName(dict.value(QStringLiteral("InputSlot")).toString()));
+    return labelled(JWPaneString(QStringLiteral("Feed")), displayName(dict.value(QStringLiteral("InputSlot")).toString()));
 }

@@ -53,7 +53,7 @@ void JWFinishingTemplatesController::awakeFromInterface()
     if (m_finishingTemplateTextView)
         setSummaryTextField(m_finishingTemplateTextView);
     if (QLabel *title = findView<QLabel>(QStringLiteral("finishingTemplatesTitle")))
-        title->setText(jwGetLocalizedString(title->text()));
+        title->setText(JWPaneString(title->text()));
 }
 
 bool JWFinishingTemplatesController::shouldBeShown()
@@ -156,7 +156,7 @@ void JWFinishingTemplatesController::updateTemplatesPopup()
     std::stable_sort(named.begin(), named.end(),
                      [&](const auto &a, const auto &b) { return collator.compare(a.first, b.first) < 0; });
     if (none)
-        named.prepend({jwGetLocalizedString(QStringLiteral("None")), *none});
+        named.prepend({JWPaneString(QStringLiteral("None")), *none});
     QPointer<JWFinishingTemplatesController> self(this);
     for (const auto &[title, record] : named) {
         QAction *item = popup->addItemWithTitle(title);
@@ -211,8 +211,8 @@ void JWFinishingTemplatesController::selectFinishingTemplate(QAction *item)
 QString JWFinishingTemplatesController::summary()
 {
     if (!m_finishingsTemplatesPopup || !m_finishingsTemplatesPopup->selectedItem())
-        return jwGetLocalizedString(QStringLiteral("None"));
-    return JWLocalizedFormat(QStringLiteral("%@: %@"), {jwGetLocalizedString(QStringLiteral("Finishing Template")),
+        return JWPaneString(QStringLiteral("None"));
+    return JWLocalizedFormat(QStringLiteral("%@: %@"), {JWPaneString(QStringLiteral("Finishing Template")),
                                                         m_finishingsTemplatesPopup->titleOfSelectedItem()});
 }
 

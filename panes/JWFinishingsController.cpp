@@ -33,10 +33,10 @@ void JWFinishingsController::awakeFromInterface()
 {
     JWDisclosurePrintOptionController::awakeFromInterface();
     if (titleTextField())
-        titleTextField()->setText(jwGetLocalizedString(titleTextField()->text()));
+        titleTextField()->setText(JWPaneString(titleTextField()->text()));
     if (m_applyFinishingsController)
         if (QLabel *title = m_applyFinishingsController->findView<QLabel>(QStringLiteral("applyFinishingsTitle")))
-            title->setText(jwGetLocalizedString(title->text()));
+            title->setText(JWPaneString(title->text()));
     HXStackView *stack = m_finishingOptionsStackView;
     if (!stack)
         return;
@@ -137,7 +137,7 @@ void JWFinishingsController::updateSummaryForFinishingsOptions()
     else if (stored == kJWApplyFinishingOptions && m_printerFinishingController)
         summary = m_printerFinishingController->summary();
     else
-        summary = jwGetLocalizedString(QStringLiteral("None"));
+        summary = JWPaneString(QStringLiteral("None"));
     // Only the kind in force describes the job.
     if (stored != kJWApplyFinishingOptions)
         if (JWPrintSettings settings = info->JWPrintSettings())

@@ -27,7 +27,7 @@ void JWMediaChoiceRowController::awakeFromInterface()
     if (QWidget *v = viewIfLoaded())
         for (QLabel *label : v->findChildren<QLabel *>())
             if (label->objectName().endsWith(QLatin1String("TitleTextView")) && !label->text().isEmpty())
-                label->setText(jwGetLocalizedString(label->text()));
+                label->setText(JWPaneString(label->text()));
 }
 
 bool JWMediaChoiceRowController::shouldBeShown()

@@ -26,7 +26,7 @@ void JWMediaQualityController::awakeFromInterface()
 {
     JWDisclosurePrintOptionController::awakeFromInterface();
     if (titleTextField())
-        titleTextField()->setText(jwGetLocalizedString(titleTextField()->text()));
+        titleTextField()->setText(JWPaneString(titleTextField()->text()));
     HXStackView *stack = m_mediaQualityOptionsStackView;
     if (!stack)
         return;

@@ -1,5 +1,7 @@
 #include "JWMediaTypeController.h"
 
+#include "JWPaneFormat.h"
+
 #include "JWChoiceKeywords.h"
 
 #include "panel/JWPopUpButton.h"
@@ -48,7 +50,7 @@ void JWMediaTypeController::populateMediaTypePopup()
     // The title follows the printer both ways: a printer with envelopes after one with only
     // paper gets its described title back.
     if (m_mediaTypeTitleTextView)
-        m_mediaTypeTitleTextView->setText(mediaTypesAreOnlyPaper() ? jwGetLocalizedString(QStringLiteral("Paper Type"))
+        m_mediaTypeTitleTextView->setText(mediaTypesAreOnlyPaper() ? JWPaneString(QStringLiteral("Paper Type"))
                                                                    : m_describedTitle);
 }
 
@@ -79,7 +81,7 @@ QString JWMediaTypeController::summary()
 {
     if (choices().isEmpty() || !m_mediaTypePopUpButton || !m_mediaTypePopUpButton->selectedItem())
         return QString();
-    return labelled(jwGetLocalizedString(QStringLiteral("Media Type")), m_mediaTypePopUpButton->titleOfSelectedItem());
+    return labelled(JWPaneString(QStringLiteral("Media Type")), m_mediaTypePopUpButton->titleOfSelectedItem());
 }
 
 QString JWMediaTypeController::summaryForPreset()
@@ -87,6 +89,6 @@ QString JWMediaTypeController::summaryForPreset()
     const QVariantMap dict = presetDict();
     if (!dict.contains(QStringLiteral("MediaType")))
         return QString();
-    return labelled(jwGetLocalizedString(QStringLiteral("Media Type")),
+    return labelled(JWPaneString(QStringLiteral("Media Type")),
                     displayName(dict.value(QStringLiteral("MediaType")).toString()));
 }

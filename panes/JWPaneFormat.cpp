@@ -19,7 +19,13 @@ QString JWFillFormat(const QString &format, const QStringList &objects)
     return out;
 }
 
+QString JWPaneString(const QString &english)
+{
+    const QString text = jwGetLocalizedString(english, QStringLiteral("MediaFinishingPanes"));
+    return text != english ? text : jwGetLocalizedString(english);
+}
+
 QString JWLocalizedFormat(const QString &englishFormat, const QStringList &objects)
 {
-    return JWFillFormat(jwGetLocalizedString(englishFormat), objects);
+    return JWFillFormat(JWPaneString(englishFormat), objects);
 }

@@ -6,5 +6,8 @@
 #include <QStringList>
 
 QString JWFillFormat(const QString &format, const QStringList &objects);
-// jwGetLocalizedString of the English format (default table), then filled.
+// The text of an English wording of these panes: the table "MediaFinishingPanes", then the
+// default table, then the wording itself.
+QString JWPaneString(const QString &english);
+// JWPaneString of the English format, then filled.
 QString JWLocalizedFormat(const QString &englishFormat, const QStringList &objects);

@@ -277,7 +277,7 @@ QString JWPrinterFinishingsController::summary()
     if (settings)
         JWPrintSettingsSetValue(settings, kJWFinishingOptionsUsedKey, summary.isEmpty() ? QVariant() : QVariant(summary),
                                 false);
-    return summary.isEmpty() ? jwGetLocalizedString(QStringLiteral("None")) : summary;
+    return summary.isEmpty() ? JWPaneString(QStringLiteral("None")) : summary;
 }
 
 QString JWPrinterFinishingsController::summaryForPreset()

@@ -1,5 +1,7 @@
 #include "JWQualityController.h"
 
+#include "JWPaneFormat.h"
+
 #include "JWChoiceKeywords.h"
 
 #include "panel/JWPopUpButton.h"
@@ -137,7 +139,7 @@ QString JWQualityController::summary()
     const auto info = printInfo();
     if (choices().isEmpty() || !info)
         return QString();
-    return labelled(jwGetLocalizedString(QStringLiteral("Quality")), qualityName(info->quality()));
+    return labelled(JWPaneString(QStringLiteral("Quality")), qualityName(info->quality()));
 }
 
 QString JWQualityController::summaryForPreset()
@@ -145,6 +147,6 @@ QString JWQualityController::summaryForPreset()
     const QVariantMap dict = presetDict();
     if (!dict.contains(QStringLiteral("cupsPrintQuality")))
         return QString();
-    return labelled(jwGetLocalizedString(QStringLiteral("Quality")),
+    return labelled(JWPaneString(QStringLiteral("Quality")),
                     qualityName(dict.value(QStringLiteral("cupsPrintQuality")).toString()));
 }
