@@ -207,6 +207,31 @@ TEST_F(Finishing, APrinterWithoutFinishingEmptiesTheRows)
     EXPECT_EQ(titles(apply()), (QStringList{"None"}));
 }
 
+TEST_F(Finishing, ReleasedPaneEndsItsObservationsAndNotifications)
+{
+    auto printer = useQueue(info, "fendrel_finishing");
+    ASSERT_TRUE(printer);
+    const QStringList infoKeys = {"currentPrinter", "finishingOptionSelection", "finishingTemplate", "stapleFinishing",
+                                  "lamintateFinishing", "outputBin"};
+    const QStringList printerKeys = {"finishingTemplates", "finishingOptions", "localizableStringsDict"};
+    auto counts = [&] {
+        QList<int> out;
+        for (const QString &k : infoKeys)
+            out << info->observerCountForKey(k);
+        for (const QString &k : printerKeys)
+            out << printer->observerCountForKey(k);
+        return out;
+    };
+    const QList<int> before = counts();
+    pane->setPrintInfo(info);
+    EXPECT_NE(counts(), before);
+    pane.reset();
+    EXPECT_EQ(counts(), before);
+    // The pane's notifications reach nobody now.
+    HXNotificationCenter::defaultCenter().postNotification(QStringLiteral("kJWFinishingsNeedsUpdateNotification"), info.get());
+    info->setFinishingOptionSelection(kJWApplyFinishingOptions);
+}
+
 TEST_F(Finishing, PresetSummaries)
 {
     show("fendrel_finishing");

@@ -171,6 +171,28 @@ TEST_F(MediaQuality, OnlyPaperTitlesTheRowPaperTypeUntilThePrinterOffersMore)
     EXPECT_EQ(pane->mediaTypeViewController()->mediaTypeTitleTextView()->text(), QStringLiteral("Media Type"));
 }
 
+TEST_F(MediaQuality, ReleasedPaneLeavesNoObserverBehind)
+{
+    auto printer = useQueue(info, "fendrel_finishing");
+    ASSERT_TRUE(printer);
+    const QStringList infoKeys = {"currentPrinter", "feedFromSlot", "mediaType", "quality"};
+    const QStringList printerKeys = {"feedFromChoices", "mediaTypeChoices", "qualityChoices", "localizableStringsDict"};
+    QMap<QString, int> before;
+    for (const QString &k : infoKeys)
+        before[k] = info->observerCountForKey(k);
+    for (const QString &k : printerKeys)
+        before[k] = printer->observerCountForKey(k);
+    pane->setPrintInfo(info);
+    EXPECT_GT(info->observerCountForKey(QStringLiteral("currentPrinter")), before["currentPrinter"]);
+    EXPECT_GT(printer->observerCountForKey(QStringLiteral("feedFromChoices")), before["feedFromChoices"]);
+    pane.reset();
+    for (const QString &k : infoKeys)
+        EXPECT_EQ(info->observerCountForKey(k), before[k]) << qPrintable(k);
+    for (const QString &k : printerKeys)
+        EXPECT_EQ(printer->observerCountForKey(k), before[k]) << qPrintable(k);
+    info->setMediaType(QStringLiteral("Labels")); // nobody left to tell
+}
+
 TEST_F(MediaQuality, PresetSummaries)
 {
     show("fendrel_finishing");
