@@ -11,6 +11,36 @@
 
 namespace {
 
+QByteArray foldedKeyword(const QByteArray &keyword)
+{
+    QByteArray out;
+    for (const char c : keyword)
+        if (c != '-' && c != '_')
+            out.append(char(QChar::toLower(uint(uchar(c)))));
+    return out;
+}
+
+} // namespace
+
+QByteArray JWOutputBinIPPKeyword(const QString &ppdKeyword);
+
+namespace {
+
+// The finishing template as the printer names it. The scheduler writes a driverless printer's
+// templates into its PPD rewritten ("staple-top-left" as "StapleTopLeft") but hands the job's
+// choice to the printer unchanged, so the printer must get its own keyword: either spelling of
+// a template the PPD offers becomes the IPP one; empty for a template the PPD does not offer.
+QByteArray finishingTemplateForPrinter(ppd_option_t *option, const QByteArray &value)
+{
+    if (!option || value.isEmpty())
+        return {};
+    const QByteArray wanted = foldedKeyword(value);
+    for (int i = 0; i < option->num_choices; ++i)
+        if (foldedKeyword(option->choices[i].choice) == wanted)
+            return JWOutputBinIPPKeyword(QString::fromLatin1(value));
+    return {};
+}
+
 // Print-settings keys the job is made from.
 const QString kCopiesKey = QStringLiteral("com.zelto.print.PrintSettings.JWCopies");
 const QString kCollateKey = QStringLiteral("com.zelto.print.PrintSettings.JWCopyCollate");
@@ -630,6 +660,15 @@ struct Builder {
                 if (!option || ppdOptionIsInstallable(ppd, option))
                     continue;
                 used.insert(key);
+                if (key == u"cupsFinishingTemplate") {
+                    const QByteArray ipp = finishingTemplateForPrinter(option, value);
+                    if (ipp.isEmpty())
+                        qCDebug(lcFendrelPlatform, "%s: %s has no choice as given; the printer's default applies",
+                                "JWJobAttributesFromSettings", keyword.constData());
+                    else if (!out.contains(keyword))
+                        out.set(keyword, ipp);
+                    continue;
+                }
                 const bool custom = value.startsWith("Custom.") && ppdFindCustomOption(ppd, keyword.constData());
                 if (!custom && !ppdFindChoice(option, value.constData())) {
                     qCDebug(lcFendrelPlatform, "%s: %s has no choice as given; the printer's default applies", "JWJobAttributesFromSettings",
@@ -657,7 +696,7 @@ struct Builder {
 
     // IPP job-template attributes given by name in the settings (from printer presets and the
     // like) fill in what the ticket's own keys did not say.
-    void literalIPP()
+    void literalIPP(qint64 finishingSelection)
     {
         struct Rule {
             const char *name;
@@ -688,6 +727,9 @@ struct Builder {
                 continue;
             const QVariant v = settings.value(key);
             if (key == u"finishings") {
+                // No finishing, or a template, leaves the printer's own options out of the job.
+                if (finishingSelection == 0 || finishingSelection == 1)
+                    continue;
                 QByteArrayList parts;
                 const QVariantList list = v.typeId() == QMetaType::QVariantList ? v.toList() : QVariantList{v};
                 for (const QVariant &e : list) {
@@ -846,7 +888,7 @@ JWStatus JWJobAttributesFromSettings(const QVariantMap &settings, ppd_file_t *pp
     if (const JWStatus st = b.security(); st != kJWNoErr)
         return st;
     b.ppdKeywords(selection);
-    b.literalIPP();
+    b.literalIPP(selection);
     b.reportUnused();
     qCDebug(lcFendrelPlatform, "%s: %s", "JWJobAttributesFromSettings", qUtf8Printable(attrs.description()));
     *outAttributes = std::move(attrs);

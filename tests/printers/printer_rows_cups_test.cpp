@@ -22,6 +22,7 @@
 #include "support/TestApp.h"
 
 #include <QFile>
+#include <cups/cups.h>
 #include <QMenu>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -96,6 +97,27 @@ protected:
     std::shared_ptr<HXPrintInfo> info;
 };
 
+// The pop-up titles of the queues that queues.d files of other test families add (their
+// "description (location)"), which this test does not list.
+QStringList furtherQueueTitles()
+{
+    static const QStringList base = {"fendrel_mono", "fendrel_color", "fendrel_op", "fendrel_stopped", "fendrel_class",
+                                     "fendrel_ipp", "fendrel_fax", "fendrel_account", "fendrel_custom"};
+    QStringList titles;
+    for (const QString &queue : PrintSystem::value("FENDREL_QUEUES").split(u',', Qt::SkipEmptyParts)) {
+        if (base.contains(queue) || queue.startsWith(QLatin1String("fendrel_bulk_")))
+            continue;
+        cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.toUtf8().constData(), nullptr);
+        if (!dest)
+            continue;
+        const char *infoText = cupsGetOption("printer-info", dest->num_options, dest->options);
+        const char *location = cupsGetOption("printer-location", dest->num_options, dest->options);
+        titles << QStringLiteral("%1 (%2)").arg(QString::fromUtf8(infoText ? infoText : ""), QString::fromUtf8(location ? location : ""));
+        cupsFreeDests(1, dest);
+    }
+    return titles;
+}
+
 TEST_F(PrinterRowsTest, PopUpListsTheSectionsInOrder)
 {
     auto c = popUp(QStringLiteral("fendrel_mono"));
@@ -118,7 +140,10 @@ TEST_F(PrinterRowsTest, PopUpListsTheSectionsInOrder)
         QStringLiteral("Add Printer..."),
         QStringLiteral("Devicery Settings..."),
     };
-    EXPECT_EQ(readBack(c->printerPopupButton()), expected);
+    QStringList shown = readBack(c->printerPopupButton());
+    for (const QString &further : furtherQueueTitles())
+        shown.removeAll(further);
+    EXPECT_EQ(shown, expected);
 
     // The stopped queue carries the red badge and its error text as tool tip.
     QAction *stopped = itemTitled(c->printerPopupButton(), QStringLiteral("Fendrel Stopped (Basement)"));

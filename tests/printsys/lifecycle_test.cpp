@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QSet>
 #include <QFile>
 #include <QMap>
 #include <QTemporaryDir>
@@ -113,7 +114,9 @@ TEST(PrintSystemLifecycle, StartRestartStopLeaveNothingBehind)
     for (const Recorded &p : first)
         if (running(p.pid))
             names << p.name;
-    EXPECT_EQ(names.join(u',').toStdString(), "dbus,ippeveprinter,cupsd");
+    // Printers that queues.d files start come after the base ones, each once.
+    EXPECT_EQ(names.mid(0, 3).join(u',').toStdString(), "dbus,ippeveprinter,cupsd");
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size()) << names.join(u',').toStdString();
 
     // The bulk queues are there next to the standard ones, through this folder's socket only.
     qputenv("CUPS_SERVER", QFile::encodeName(env.value(QStringLiteral("CUPS_SERVER"))));
@@ -132,7 +135,7 @@ TEST(PrintSystemLifecycle, StartRestartStopLeaveNothingBehind)
     int runningNow = 0;
     for (const Recorded &p : second)
         runningNow += running(p.pid) ? 1 : 0;
-    EXPECT_EQ(runningNow, 3);
+    EXPECT_EQ(runningNow, names.size());
 
     r = printsys({QStringLiteral("stop"), dir});
     ASSERT_TRUE(r.ok()) << r.err.constData();

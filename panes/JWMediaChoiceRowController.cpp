@@ -1,0 +1,174 @@
+#include "JWMediaChoiceRowController.h"
+
+#include "JWChoiceKeywords.h"
+#include "JWPaneFormat.h"
+
+#include "panel/JWPopUpButton.h"
+
+#include "model/HXPrinterWrapper.h"
+#include "model/helpers/JWHelpers.h"
+#include "platform/hx/HXNotificationCenter.h"
+#include "platform/hx/HXPrintInfo.h"
+
+#include <QAction>
+#include <QLabel>
+
+const QString kJWMediaQualityNeedsUpdateNotification = QStringLiteral("kJWMediaQualityNeedsUpdateNotification");
+
+JWMediaChoiceRowController::~JWMediaChoiceRowController()
+{
+    m_printerTokens.clear();
+    m_printInfoTokens.clear();
+}
+
+void JWMediaChoiceRowController::awakeFromInterface()
+{
+    JWPrintOptionItemViewController::awakeFromInterface();
+    if (QWidget *v = viewIfLoaded())
+        for (QLabel *label : v->findChildren<QLabel *>())
+            if (label->objectName().endsWith(QLatin1String("TitleTextView")) && !label->text().isEmpty())
+                label->setText(JWPaneString(label->text()));
+}
+
+bool JWMediaChoiceRowController::shouldBeShown()
+{
+    return !choices().isEmpty();
+}
+
+void JWMediaChoiceRowController::setPrintInfo(const std::shared_ptr<HXPrintInfo> &printInfo)
+{
+    JWPrintOptionItemViewController::setPrintInfo(printInfo);
+    if (!printInfo)
+        return;
+    view();
+    observePrinter(printInfo->currentPrinter());
+    QPointer<JWMediaChoiceRowController> self(this);
+    m_printInfoTokens.clear();
+    m_printInfoTokens.push_back(printInfo->observe(QStringLiteral("currentPrinter"), [self] {
+        if (!self || !self->printInfo())
+            return;
+        self->observePrinter(self->printInfo()->currentPrinter());
+        self->rebuild();
+    }));
+    for (const QString &key : printInfoKeys())
+        m_printInfoTokens.push_back(printInfo->observe(key, [self, key] {
+            if (self)
+                self->printInfoKeyChanged(key);
+        }));
+    rebuild();
+}
+
+void JWMediaChoiceRowController::observePrinter(const std::shared_ptr<HXPrinterWrapper> &printer)
+{
+    m_printerTokens.clear();
+    m_observedPrinter = printer;
+    if (!printer)
+        return;
+    QPointer<JWMediaChoiceRowController> self(this);
+    for (const QString &key : printerKeys())
+        m_printerTokens.push_back(printer->observe(key, [self, key] {
+            if (self)
+                self->printerKeyChanged(key);
+        }));
+}
+
+void JWMediaChoiceRowController::printInfoKeyChanged(const QString &)
+{
+    doUpdate();
+}
+
+void JWMediaChoiceRowController::printerKeyChanged(const QString &)
+{
+    rebuild();
+    postNeedsUpdate();
+}
+
+QString JWMediaChoiceRowController::displayName(const QString &keyword)
+{
+    const QString name = jwGetLocalizedString(keyword, choiceTable());
+    if (name != keyword)
+        return name;
+    const auto info = printInfo();
+    const auto printer = info ? info->currentPrinter() : nullptr;
+    if (printer) {
+        const QVariantMap strings = printer->localizableStringsDict();
+        if (strings.contains(keyword))
+            return strings.value(keyword).toString();
+    }
+    return name;
+}
+
+QString JWMediaChoiceRowController::keywordOfItem(const QAction *item)
+{
+    return item ? JWPopUpButton::representedObject(item).toString() : QString();
+}
+
+void JWMediaChoiceRowController::addItemsForChoices(const QList<QStringList> &pairs)
+{
+    for (const QStringList &pair : pairs) {
+        const QString keyword = pair.value(0);
+        QString title = displayName(keyword);
+        if (title.isEmpty() || title == keyword)
+            title = pair.value(1).isEmpty() ? keyword : pair.value(1);
+        makeItem(title, keyword);
+    }
+}
+
+QAction *JWMediaChoiceRowController::makeItem(const QString &title, const QString &keyword, int index)
+{
+    JWPopUpButton *popup = popUpButton();
+    if (!popup)
+        return nullptr;
+    QAction *item = index < 0 ? popup->addItemWithTitle(title) : popup->insertItemWithTitle(title, index);
+    JWPopUpButton::setRepresentedObject(item, keyword);
+    QPointer<JWMediaChoiceRowController> self(this);
+    QPointer<JWPopUpButton> button(popup);
+    connect(item, &QAction::triggered, this, [self, button] {
+        if (self && button)
+            self->changeFromPopup(button);
+    });
+    return item;
+}
+
+QString JWMediaChoiceRowController::labelled(const QString &label, const QString &value)
+{
+    return JWLocalizedFormat(QStringLiteral("%@: %@"), {label, value});
+}
+
+void JWMediaChoiceRowController::postNeedsUpdate()
+{
+    if (const auto info = printInfo())
+        HXNotificationCenter::defaultCenter().postNotification(kJWMediaQualityNeedsUpdateNotification, info.get());
+}
+
+void JWMediaChoiceRowController::showStoredChoice(const QString &value, QLabel *field)
+{
+    JWPopUpButton *popup = popUpButton();
+    if (!popup)
+        return;
+    QAction *match = nullptr;
+    if (value.isNull()) {
+        match = popup->itemAtIndex(0);
+    } else {
+        for (QAction *item : popup->itemArray())
+            if (JWChoiceKeywords::matches(keywordOfItem(item), value)) {
+                match = item;
+                break;
+            }
+    }
+    if (!match)
+        return;
+    popup->selectItem(match);
+    if (field)
+        field->setText(match->text());
+}
+
+QString JWMediaChoiceRowController::takeChosenItem(JWPopUpButton *popup, QLabel *field)
+{
+    QAction *item = popup ? popup->selectedItem() : nullptr;
+    if (!item)
+        return QString();
+    if (field)
+        field->setText(item->text());
+    return keywordOfItem(item);
+}

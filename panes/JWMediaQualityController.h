@@ -1,0 +1,47 @@
+// The "Media & Quality" pane: paper feed, media type and print quality rows for a driverless
+// printer, each shown while the printer offers its list.
+#pragma once
+
+#include "panel/JWDisclosurePrintOptionController.h"
+
+#include "platform/hx/HXObservationToken.h"
+#include "platform/hx/HXStackView.h"
+
+#include <QPointer>
+#include <QVariantMap>
+#include <vector>
+
+#include "JWFeedFromController.h"
+#include "JWMediaTypeController.h"
+#include "JWQualityController.h"
+
+class JWMediaQualityController : public JWDisclosurePrintOptionController {
+    Q_OBJECT
+public:
+    explicit JWMediaQualityController(QObject *parent = nullptr);
+    ~JWMediaQualityController() override;
+
+    QString defaultInterfaceName() const override { return QStringLiteral("ui/JWMediaQuality"); }
+
+    void awakeFromInterface() override;
+    void setPrintInfo(const std::shared_ptr<HXPrintInfo> &printInfo) override;
+    void doUpdate() override;
+    // Row visibility, the separator under the last row shown, the quality list, the summary.
+    void updateMediaQualityViews();
+    // The rows' summaries joined with " • " (empty when none applies).
+    QString summaryForOptions();
+    // "Media & Quality: %@" over the rows' lines for the preset, or null.
+    Q_INVOKABLE QString presetSummaryForMediaQualityOptions(const QVariantMap &presetSettings);
+
+    HXStackView *mediaQualityOptionsStackView() const { return m_mediaQualityOptionsStackView; }
+    JWFeedFromController *feedFromViewController() const { return m_feedFromViewController; }
+    JWMediaTypeController *mediaTypeViewController() const { return m_mediaTypeViewController; }
+    JWQualityController *qualityViewController() const { return m_qualityViewController; }
+
+private:
+    QPointer<HXStackView> m_mediaQualityOptionsStackView;
+    QPointer<JWFeedFromController> m_feedFromViewController;
+    QPointer<JWMediaTypeController> m_mediaTypeViewController;
+    QPointer<JWQualityController> m_qualityViewController;
+    std::vector<HXObservationToken> m_tokens;
+};
