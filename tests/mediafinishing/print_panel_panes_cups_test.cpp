@@ -43,6 +43,8 @@ protected:
         panel = std::make_unique<JWPrintPanelController>(QStringLiteral("ui/JWPrintPanel"));
         panel->prepareTrellisPrintWindow(info, 0, {});
         ASSERT_NE(panel->panelWindow(), nullptr);
+        // The application's printer becomes current once its PPD is open (fetched off the main thread).
+        ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return !panel->isChoosingInitialPrinter(); }, 15000));
         fendrel::test::processEventsFor(20);
     }
     void switchTo(const char *queue)
