@@ -12,6 +12,8 @@ PKGS=(
   avahi-daemon avahi-utils libavahi-client-dev dbus dbus-daemon iproute2 util-linux
   fonts-dejavu-core xvfb xauth pandoc poppler-utils qpdf
 )
+PKGS+=(libsecret-1-dev)  # the remembered job PIN lives in the desktop's Secret Service
+PKGS+=(gnome-keyring)  # tests run a real Secret Service on a private session bus
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -107,11 +107,13 @@ TEST(PrintSystemLifecycle, StartRestartStopLeaveNothingBehind)
               QStringLiteral("ipp://127.0.0.1:%1/ipp/print").arg(env.value(QStringLiteral("FENDREL_IPP_PORT"))));
     EXPECT_NE(env.value(QStringLiteral("FENDREL_CUPS_PORT")), QStringLiteral("631"));
 
-    // A server that lost the race for its port stays listed but ended; one of each runs.
+    // A server that lost the race for its port stays listed but ended; one of each runs. The
+    // printers that queues.d adds are not counted here.
+    const QStringList base{QStringLiteral("dbus"), QStringLiteral("ippeveprinter"), QStringLiteral("cupsd")};
     const QList<Recorded> first = recordedProcesses(dir);
     QStringList names;
     for (const Recorded &p : first)
-        if (running(p.pid))
+        if (running(p.pid) && base.contains(p.name))
             names << p.name;
     EXPECT_EQ(names.join(u',').toStdString(), "dbus,ippeveprinter,cupsd");
 
@@ -131,7 +133,7 @@ TEST(PrintSystemLifecycle, StartRestartStopLeaveNothingBehind)
     const QList<Recorded> second = recordedProcesses(dir);
     int runningNow = 0;
     for (const Recorded &p : second)
-        runningNow += running(p.pid) ? 1 : 0;
+        runningNow += running(p.pid) && base.contains(p.name) ? 1 : 0;
     EXPECT_EQ(runningNow, 3);
 
     r = printsys({QStringLiteral("stop"), dir});
