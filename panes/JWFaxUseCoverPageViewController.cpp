@@ -23,8 +23,7 @@ void JWFaxUseCoverPageViewController::setPrintInfo(const std::shared_ptr<HXPrint
             self->doUpdate();
     });
     if (m_useCoverPageSwitch)
-        connect(m_useCoverPageSwitch, &QCheckBox::clicked, this, [this] { changeUseCoverPageSwitch(m_useCoverPageSwitch); },
-                Qt::UniqueConnection);
+        connect(m_useCoverPageSwitch, &QCheckBox::clicked, this, [this] { changeUseCoverPageSwitch(m_useCoverPageSwitch); });
     doUpdate();
 }
 

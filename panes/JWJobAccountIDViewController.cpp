@@ -29,8 +29,7 @@ void JWJobAccountIDViewController::setPrintInfo(const std::shared_ptr<HXPrintInf
         connect(m_accountIDTextField, &QLineEdit::editingFinished, this,
                 &JWJobAccountIDViewController::jobAccountIDTextDidEndEditing, Qt::UniqueConnection);
     if (m_useAccountIDSwitch)
-        connect(m_useAccountIDSwitch, &QCheckBox::clicked, this, [this] { useAccountIDSwitchSelected(m_useAccountIDSwitch); },
-                Qt::UniqueConnection);
+        connect(m_useAccountIDSwitch, &QCheckBox::clicked, this, [this] { useAccountIDSwitchSelected(m_useAccountIDSwitch); });
     QPointer<JWJobAccountIDViewController> self(this);
     for (const QString &key : {QStringLiteral("currentPrinter"), QStringLiteral("jobAccountID")})
         m_tokens.push_back(printInfo->observe(key, [self] {

@@ -44,8 +44,7 @@ void JWJobPinViewController::setPrintInfo(const std::shared_ptr<HXPrintInfo> &pr
         connect(m_jobPINTextField, &QLineEdit::editingFinished, this, &JWJobPinViewController::jobPINTextDidEndEditing,
                 Qt::UniqueConnection);
     if (m_useJobPINSwitch)
-        connect(m_useJobPINSwitch, &QCheckBox::clicked, this, [this] { useJobPINSwitchSelected(m_useJobPINSwitch); },
-                Qt::UniqueConnection);
+        connect(m_useJobPINSwitch, &QCheckBox::clicked, this, [this] { useJobPINSwitchSelected(m_useJobPINSwitch); });
     QPointer<JWJobPinViewController> self(this);
     for (const QString &key : {QStringLiteral("currentPrinter"), QStringLiteral("jobPIN")})
         m_tokens.push_back(printInfo->observe(key, [self, key] {

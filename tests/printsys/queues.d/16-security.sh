@@ -7,6 +7,7 @@
 #
 #   fendrel_sec_optional   account ID and a 4-digit PIN, both optional
 #   fendrel_sec_mandatory  account ID required, 6-digit PIN optional
+#   fendrel_sec_pin        4-digit PIN required, account ID optional
 
 # lpadmin -m everywhere of CUPS 2.4 writes the printer's mandatory attributes as
 # *cupsMandatory: ""job-account-id" (a stray quote), which no PPD reader opens; the queue gets
@@ -28,7 +29,7 @@ sec_start() {
   mkdir -p "$spool"
   cp "$HERE/security/record-job.sh" "$spool/record-job.sh"
   chmod 0755 "$spool/record-job.sh"
-  (( EUID == 0 )) && chown -R lp:lp "$spool"
+  if (( EUID == 0 )); then chown -R lp:lp "$spool"; fi
   start_ipp_printer "$name" "$attrs" "" "$info" "Security bench" -c "$spool/record-job.sh"
   admin -p "$queue" -E -v "ipp://127.0.0.1:$IPP_PRINTER_PORT/ipp/print" -m everywhere -D "$info" -L "Security bench"
   sec_mend_mandatory "$queue"
@@ -39,7 +40,11 @@ sec_start() {
 cp "$HERE/security/secure-office.conf" "$SYS/ipp/secure-optional.conf"
 { grep -v '^ATTR integer job-password-supported' "$HERE/security/secure-office.conf"
   cat "$HERE/security/secure-mandatory.conf"; } >"$SYS/ipp/secure-mandatory.conf"
-(( EUID == 0 )) && chown lp:lp "$SYS/ipp/secure-optional.conf" "$SYS/ipp/secure-mandatory.conf"
+{ cat "$HERE/security/secure-office.conf" "$HERE/security/secure-pin-required.conf"; } >"$SYS/ipp/secure-pin.conf"
+if (( EUID == 0 )); then
+  chown lp:lp "$SYS/ipp/secure-optional.conf" "$SYS/ipp/secure-mandatory.conf" "$SYS/ipp/secure-pin.conf"
+fi
 sec_start sec-optional "$SYS/ipp/secure-optional.conf" fendrel_sec_optional "Fendrel Secure Optional" FENDREL_SEC_OPTIONAL_RECEIVED
 sec_start sec-mandatory "$SYS/ipp/secure-mandatory.conf" fendrel_sec_mandatory "Fendrel Secure Mandatory" FENDREL_SEC_MANDATORY_RECEIVED
+sec_start sec-pin "$SYS/ipp/secure-pin.conf" fendrel_sec_pin "Fendrel Secure PIN" FENDREL_SEC_PIN_RECEIVED
 
