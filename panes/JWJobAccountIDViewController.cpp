@@ -7,6 +7,7 @@
 #include "panel/JWPrintOptionController.h"
 #include "platform/hx/HXNotificationCenter.h"
 #include "platform/hx/HXPrintInfo.h"
+#include "platform/hx/HXSecureStore.h"
 #include "platform/printing/JWPreferences.h"
 
 const QString kJWPrintingSavedJobAccountIDPref = QStringLiteral("JWPrintingSavedJobAccountID");
@@ -58,8 +59,22 @@ QString JWJobAccountIDViewController::accountIDString() const
     const QString current = info ? info->jobAccountID() : QString();
     if (!current.isNull())
         return current;
-    const QString remembered = RXBCopyStringPrintingPref(kJWPrintingSavedJobAccountIDPref).toString();
+    const QString remembered = rememberedAccountID();
     return remembered.isNull() ? QStringLiteral("") : remembered;
+}
+
+QString JWJobAccountIDViewController::rememberedAccountID()
+{
+    QString account;
+    if (HXSecureStore::copySecret(kJWPrintingSavedJobAccountIDPref, &account) == HXSecureStore::Status::Ok && !account.isEmpty())
+        return account;
+    // An older panel kept it in the plain preferences: it moves into the secure store.
+    const QString plain = RXBCopyStringPrintingPref(kJWPrintingSavedJobAccountIDPref).toString();
+    if (!plain.isEmpty() &&
+        HXSecureStore::setSecret(kJWPrintingSavedJobAccountIDPref, plain,
+                                 JWSecurityFaxWatermarkString(QStringLiteral("Print job account ID"))) == HXSecureStore::Status::Ok)
+        RXBSetPrintingPref(kJWPrintingSavedJobAccountIDPref, QVariant());
+    return plain;
 }
 
 void JWJobAccountIDViewController::useAccountIDSwitchSelected(QObject *)
@@ -91,7 +106,9 @@ void JWJobAccountIDViewController::jobAccountIDTextDidEndEditing()
     const QString text = m_accountIDTextField->text();
     if (!text.isEmpty()) {
         info->setJobAccountID(text);
-        RXBSetPrintingPref(kJWPrintingSavedJobAccountIDPref, text);
+        // Remembered with the PIN in the secure store, never in the plain preferences.
+        HXSecureStore::setSecret(kJWPrintingSavedJobAccountIDPref, text,
+                                 JWSecurityFaxWatermarkString(QStringLiteral("Print job account ID")));
         return;
     }
     ShowAlert(m_accountIDTextField->window(),

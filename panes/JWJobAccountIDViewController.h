@@ -1,5 +1,5 @@
 // The account-ID row of the job security panes: the job's account ID, remembered for the next
-// panel in the printing preferences. In the optional pane a switch turns it on and off; in the
+// panel in the user's secure credential store (like the PIN, never in the plain preferences). In the optional pane a switch turns it on and off; in the
 // required pane the field is always there.
 #pragma once
 
@@ -11,7 +11,8 @@
 #include <QLineEdit>
 #include <QPointer>
 
-extern const QString kJWPrintingSavedJobAccountIDPref; // "JWPrintingSavedJobAccountID"
+// "JWPrintingSavedJobAccountID": the secure store's item, and the preference older panels used.
+extern const QString kJWPrintingSavedJobAccountIDPref;
 
 class JWJobAccountIDViewController : public JWPrintOptionItemViewController {
     Q_OBJECT
@@ -32,6 +33,9 @@ public:
     // "Account ID: %@" while the field is enabled and an account ID is set; else empty.
     QString summary() override;
     bool shouldAllowPrint() override;
+    // The remembered account ID: the secure store's, else (moved into the store) an older plain
+    // preference's; empty when none is known.
+    static QString rememberedAccountID();
 
     QCheckBox *useAccountIDSwitch() const { return m_useAccountIDSwitch; }
     QLineEdit *accountIDTextField() const { return m_accountIDTextField; }

@@ -40,12 +40,14 @@ protected:
     static void TearDownTestSuite()
     {
         HXSecureStore::removeSecret(kJWPrintingSavedJobPINKey);
+        HXSecureStore::removeSecret(kJWPrintingSavedJobAccountIDPref);
         keyring.reset();
         PrintSystem::clearUserOptions();
     }
     void SetUp() override
     {
         HXSecureStore::removeSecret(kJWPrintingSavedJobPINKey);
+        HXSecureStore::removeSecret(kJWPrintingSavedJobAccountIDPref);
         RXBSetPrintingPref(kJWPrintingSavedJobAccountIDPref, QVariant());
         RXBSetPrintingPref(kJWPrintingSavedJobPINKey, QVariant());
         HXResetBeepCount();
@@ -184,7 +186,10 @@ TEST_F(JobSecurityCupsTest, OptionalPINAndAccountIDTypedReachThePrinterOnlyWhile
     accountRow->useAccountIDSwitch()->click();
     typeAndReturn(accountRow->accountIDTextField(), QStringLiteral("dept-42"));
     EXPECT_EQ(info->jobAccountID(), "dept-42");
-    EXPECT_EQ(RXBCopyStringPrintingPref(kJWPrintingSavedJobAccountIDPref).toString(), "dept-42");
+    QString remembered;
+    EXPECT_EQ(HXSecureStore::copySecret(kJWPrintingSavedJobAccountIDPref, &remembered), HXSecureStore::Status::Ok);
+    EXPECT_EQ(remembered, "dept-42");
+    EXPECT_FALSE(RXBCopyPrintingPref(kJWPrintingSavedJobAccountIDPref).isValid()) << "not in the plain preferences";
     EXPECT_EQ(optional->summaryTextField()->text(), QStringLiteral("Account ID: dept-42 • PIN: ••••"));
 
     QMap<QString, QString> queued;
@@ -231,8 +236,9 @@ TEST_F(JobSecurityCupsTest, RequiredAccountIDIsAskedForBeforeThePrintGoes)
 
 TEST_F(JobSecurityCupsTest, AnOptionalAccountIDLeftOffIsNotSentWithARequiredPIN)
 {
-    // The remembered account ID fills the required pane's hidden account row too; only the
-    // optional pane's switch may send it.
+    // The remembered account ID (here one an older panel left in the preferences, which moves
+    // into the secure store) fills the required pane's hidden account row too; only the optional
+    // pane's switch may send it.
     RXBSetPrintingPref(kJWPrintingSavedJobAccountIDPref, QStringLiteral("remembered-acct"));
     open("fendrel_sec_pin");
     HXScriptedAlertResponder alerts;
@@ -245,6 +251,8 @@ TEST_F(JobSecurityCupsTest, AnOptionalAccountIDLeftOffIsNotSentWithARequiredPIN)
     EXPECT_EQ(queued.value("job-password"), "2468");
     EXPECT_FALSE(job.contains("IPP_JOB_ACCOUNT_ID"));
     EXPECT_FALSE(queued.contains("job-account-id"));
+    EXPECT_FALSE(RXBCopyPrintingPref(kJWPrintingSavedJobAccountIDPref).isValid());
+    EXPECT_EQ(JWJobAccountIDViewController::rememberedAccountID(), "remembered-acct");
 }
 
 TEST_F(JobSecurityCupsTest, ThePINIsRememberedInTheSecureStoreAndAnOldPreferenceMovesThere)
