@@ -123,17 +123,23 @@ bool JWFaxRecipientsViewController::validateRecipients()
         return false;
     const QVariantList tokens = m_recipientsTokenField->objectValue();
     m_recipientsTokenField->refreshTokenMarks();
+    // The recipients hold the Print button back only on a fax queue: leaving the field after a
+    // change to another printer must not disable printing there.
+    const auto printer = info->currentPrinter();
+    const bool faxQueue = printer && printer->isFax();
     for (const QVariant &token : tokens) {
         const QString number = numberOf(token);
         if (!isValidFaxNumber(number)) {
             handleInvalidRecipient(number);
             info->setFaxRecipientList({});
-            info->setPrintButtonEnabled(false);
+            if (faxQueue)
+                info->setPrintButtonEnabled(false);
             return false;
         }
     }
     info->setFaxRecipientList(tokens);
-    info->setPrintButtonEnabled(!tokens.isEmpty());
+    if (faxQueue)
+        info->setPrintButtonEnabled(!tokens.isEmpty());
     return !tokens.isEmpty();
 }
 
