@@ -9,8 +9,12 @@
 #include "JWJobPinViewController.h"
 #include "JWOptionalJobSecurityController.h"
 #include "JWRequiredJobSecurityController.h"
+#include "JWUseWatermarkViewController.h"
+#include "JWWatermarkController.h"
+#include "JWWatermarkTextViewController.h"
 
 #include "platform/hx/HXInterfaceLoader.h"
+#include "platform/hx/HXSegmentedControl.h"
 #include "platform/hx/HXTokenField.h"
 
 void JWRegisterSecurityFaxWatermarkPanesInterfaceClasses()
@@ -34,4 +38,9 @@ void JWRegisterSecurityFaxWatermarkPanesInterfaceClasses()
         QStringLiteral("JWFaxCoverPageSubjectViewController"));
     HXInterfaceLoader::registerControllerClass<JWFaxCoverPageMessageViewController>(
         QStringLiteral("JWFaxCoverPageMessageViewController"));
+
+    HXInterfaceLoader::registerWidgetClass<HXSegmentedControl>(QStringLiteral("HXSegmentedControl"));
+    HXInterfaceLoader::registerControllerClass<JWWatermarkController>(QStringLiteral("JWWatermarkController"));
+    HXInterfaceLoader::registerControllerClass<JWUseWatermarkViewController>(QStringLiteral("JWUseWatermarkViewController"));
+    HXInterfaceLoader::registerControllerClass<JWWatermarkTextViewController>(QStringLiteral("JWWatermarkTextViewController"));
 }
