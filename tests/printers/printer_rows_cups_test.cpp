@@ -118,7 +118,13 @@ TEST_F(PrinterRowsTest, PopUpListsTheSectionsInOrder)
         QStringLiteral("Add Printer..."),
         QStringLiteral("Devicery Settings..."),
     };
-    EXPECT_EQ(readBack(c->printerPopupButton()), expected);
+    // Printers that test families add (queues.d) may sit among these; the base ones keep their
+    // sections and order.
+    QStringList listed = readBack(c->printerPopupButton());
+    listed.removeIf([&expected](const QString &item) {
+        return !expected.contains(item) && !item.startsWith(u'[') && item != QLatin1String("---");
+    });
+    EXPECT_EQ(listed, expected);
 
     // The stopped queue carries the red badge and its error text as tool tip.
     QAction *stopped = itemTitled(c->printerPopupButton(), QStringLiteral("Fendrel Stopped (Basement)"));
