@@ -5,6 +5,7 @@
 #include "panel/JWPrintPreviewThumbnailCallbacks.h"
 
 #include <QString>
+#include <QVariantMap>
 
 class QPainter;
 
@@ -14,6 +15,7 @@ constexpr int kPageCount = 4;
 void drawPage(QPainter &painter, int index, const QSizeF &pageSize);
 // The two blocks the print panel asks for.
 JWThumbnailCallbackPair thumbnailCallbacks();
-// Writes the document as a PDF at the given paper size (points) and orientation; the path.
-QString writePDF(const QSizeF &paperPoints, bool landscape);
+// Writes the document as a PDF at the given paper size (points) and orientation, with the
+// watermark the print settings ask for drawn on every page; the path.
+QString writePDF(const QSizeF &paperPoints, bool landscape, const QVariantMap &printSettings = {});
 }

@@ -196,7 +196,7 @@ void DemoWindow::deliverJob(std::function<void(const QString &)> done)
     request.jobContext.jobName = QStringLiteral("Fendrel demo document");
     const QSizeF paper = m_printInfo->paperSize();
     request.documentPath = DemoDocument::writePDF(paper.width() > paper.height() ? paper.transposed() : paper,
-                                                  paper.width() > paper.height());
+                                                  paper.width() > paper.height(), request.printSettings);
     QPointer<DemoWindow> self(this);
     auto future = QtConcurrent::run([request] {
         JWDestinationResult result;
