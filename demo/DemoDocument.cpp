@@ -1,5 +1,7 @@
 #include "DemoDocument.h"
 
+#include "platform/printing/JWWatermark.h"
+
 #include "platform/graphics/DVContext.h"
 
 #include <QDir>
@@ -62,7 +64,7 @@ JWThumbnailCallbackPair thumbnailCallbacks()
     return pair;
 }
 
-QString writePDF(const QSizeF &paperPoints, bool landscape)
+QString writePDF(const QSizeF &paperPoints, bool landscape, const QVariantMap &printSettings)
 {
     const QString path = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
                              .filePath(QStringLiteral("fendrel-demo-document.pdf"));
@@ -75,10 +77,15 @@ QString writePDF(const QSizeF &paperPoints, bool landscape)
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     QPainter painter(&writer);
     const QSizeF drawn = landscape ? size.transposed() : size;
+    // The same watermark drawing as the panel's preview, over the page inside its margins.
+    const JWWatermarkInfo watermark = JWWatermarkInfoFromSettings(printSettings);
+    const QRectF imageable = QRectF(QPointF(0, 0), drawn).adjusted(18, 18, -18, -18);
     for (int page = 0; page < kPageCount; ++page) {
         if (page > 0)
             writer.newPage();
         drawPage(painter, page, drawn);
+        if (watermark.location != kJWWatermarkLocationNone)
+            JWWatermarkDraw(&painter, imageable, watermark);
     }
     painter.end();
     return path;

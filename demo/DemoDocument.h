@@ -5,6 +5,7 @@
 #include "panel/JWPrintPreviewThumbnailCallbacks.h"
 
 #include <QString>
+#include <QVariantMap>
 
 class QPainter;
 
@@ -16,6 +17,7 @@ void drawPage(QPainter &painter, int index, const QSizeF &pageSize);
 void setPrintsFrame(bool on);
 // The two blocks the print panel asks for.
 JWThumbnailCallbackPair thumbnailCallbacks();
-// Writes the document as a PDF at the given paper size (points) and orientation; the path.
-QString writePDF(const QSizeF &paperPoints, bool landscape);
+// Writes the document as a PDF at the given paper size (points) and orientation, with the
+// watermark the print settings ask for drawn on every page; the path.
+QString writePDF(const QSizeF &paperPoints, bool landscape, const QVariantMap &printSettings = {});
 }

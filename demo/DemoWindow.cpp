@@ -202,7 +202,7 @@ void DemoWindow::deliverJob(std::function<void(const QString &)> done)
     const QSizeF paper = m_printInfo->paperSize();
     request.openInViewer = type == 4; // the desktop's own PDF application shows it
     request.documentPath = DemoDocument::writePDF(paper.width() > paper.height() ? paper.transposed() : paper,
-                                                  paper.width() > paper.height());
+                                                  paper.width() > paper.height(), request.printSettings);
     QPointer<DemoWindow> self(this);
     auto future = QtConcurrent::run([request] {
         JWDestinationResult result;

@@ -13,6 +13,8 @@ PKGS=(
   fonts-dejavu-core xvfb xauth pandoc poppler-utils qpdf
 )
 PKGS+=(ghostscript)  # the PDF destination tests read the saved PostScript back with gs
+PKGS+=(libsecret-1-dev)  # the remembered job PIN lives in the desktop's Secret Service
+PKGS+=(gnome-keyring)  # tests run a real Secret Service on a private session bus
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

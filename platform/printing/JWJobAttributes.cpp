@@ -598,6 +598,25 @@ struct Builder {
             qCDebug(lcFendrelPlatform, "%s: ignoring malformed job-hold-until", "JWJobAttributesFromSettings");
     }
 
+    // The fax's recipients and cover page: only to a fax queue (its PPD says cupsFax), where the
+    // fax filters read them; any other destination never sees the numbers.
+    void fax()
+    {
+        static const char *const keys[] = {"phone", "faxPrefix", "faxTo", "faxSubject", "faxCoverSheet",
+                                           "faxCoverSheetMessage"};
+        ppd_attr_t *flag = ppd ? ppdFindAttr(ppd, "cupsFax", nullptr) : nullptr;
+        const bool faxQueue = flag && flag->value && QByteArray(flag->value).compare("True", Qt::CaseInsensitive) == 0;
+        for (const char *key : keys) {
+            const QByteArray value = toText(take(QString::fromLatin1(key))).trimmed().toUtf8();
+            if (!faxQueue || value.isEmpty())
+                continue;
+            if (isCleanValue(value, 1023))
+                out.set(key, value);
+            else
+                qCDebug(lcFendrelPlatform, "%s: ignoring a malformed %s", "JWJobAttributesFromSettings", key);
+        }
+    }
+
     // Account ID and PIN: only to a destination that takes them, never into the log.
     JWStatus security()
     {
@@ -885,6 +904,7 @@ JWStatus JWJobAttributesFromSettings(const QVariantMap &settings, ppd_file_t *pp
         selection = -1;
     b.finishings(selection);
     b.holdUntil();
+    b.fax();
     if (const JWStatus st = b.security(); st != kJWNoErr)
         return st;
     b.ppdKeywords(selection);

@@ -1,0 +1,62 @@
+// The cover page's subject and message rows of the fax pane: twins that differ in the print-info
+// key they edit, their summary format and preset key, and in what an absent value does to the
+// field (the subject empties it, the message keeps its text). Both store the text when editing
+// ends and are enabled only while the cover page is on.
+#pragma once
+
+#include "panel/JWPrintOptionItemViewController.h"
+
+#include "platform/hx/HXObservationToken.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QVariantMap>
+
+class JWFaxCoverPageTextViewController : public JWPrintOptionItemViewController {
+    Q_OBJECT
+public:
+    void setPrintInfo(const std::shared_ptr<HXPrintInfo> &printInfo) override;
+    void doUpdate() override;
+    // The field's text into the print info, also when it is empty.
+    void fieldEndedEditing();
+    QString summary() override;
+    QString summaryForPreset() override;
+    void setPresetDict(const QVariantMap &dict) { m_presetDict = dict; }
+
+    QLineEdit *textField() const { return m_textField; }
+
+protected:
+    struct Kind {
+        const char *fieldOutlet;  // the field's objectName
+        const char *key;          // the print-info key
+        const char *format;       // summary format
+        const char *presetKey;
+        bool emptiesWithoutValue; // the subject's field empties when the print info has none
+    };
+    JWFaxCoverPageTextViewController(const Kind &kind, QObject *parent);
+    ~JWFaxCoverPageTextViewController() override;
+
+private:
+    QString value() const;
+    void setValue(const QString &text);
+    void updateEnabling();
+
+    Kind m_kind;
+    QPointer<QLineEdit> m_textField;
+    QVariantMap m_presetDict;
+    std::vector<HXObservationToken> m_tokens;
+};
+
+class JWFaxCoverPageSubjectViewController : public JWFaxCoverPageTextViewController {
+    Q_OBJECT
+public:
+    explicit JWFaxCoverPageSubjectViewController(QObject *parent = nullptr);
+    QLineEdit *coverPageSubjectTextField() const { return textField(); }
+};
+
+class JWFaxCoverPageMessageViewController : public JWFaxCoverPageTextViewController {
+    Q_OBJECT
+public:
+    explicit JWFaxCoverPageMessageViewController(QObject *parent = nullptr);
+    QLineEdit *coverPageMessageTextField() const { return textField(); }
+};

@@ -1,0 +1,52 @@
+// The recipients row of the fax pane: a token field of fax numbers (typed, pasted or from the
+// print info's number list). It checks every number at the end of editing and keeps the Print
+// button disabled while a fax queue has no valid recipient.
+#pragma once
+
+#include "panel/JWPrintOptionItemViewController.h"
+
+#include "platform/hx/HXObservationToken.h"
+
+#include <QAbstractButton>
+#include <QPointer>
+#include <QVariantMap>
+
+#include "platform/hx/HXTokenField.h"
+
+class JWFaxRecipientsViewController : public JWPrintOptionItemViewController {
+    Q_OBJECT
+public:
+    explicit JWFaxRecipientsViewController(QObject *parent = nullptr);
+    ~JWFaxRecipientsViewController() override;
+
+    void awakeFromInterface() override;
+    void setPrintInfo(const std::shared_ptr<HXPrintInfo> &printInfo) override;
+    // The print info's number list into the field (an empty list leaves the field as it is).
+    void doUpdate() override;
+    void recipientsFieldChanged();
+    void recipientsFieldEndedEditing();
+    // Checks every token's number in order; the first invalid one stops it (and is alerted
+    // while the field is being edited).
+    bool validateRecipients();
+    bool shouldAllowPrint() override { return validateRecipients(); }
+    // Only the digits and " #()*+,-.ABCDpw", with at least one digit.
+    static bool isValidFaxNumber(const QString &number);
+    void handleInvalidRecipient(const QString &number);
+    // "Recipients:%@" with the print info's names, or "No Recipients".
+    QString summary() override;
+    QString summaryForPreset() override;
+    void setPresetDict(const QVariantMap &dict) { m_presetDict = dict; }
+    Q_INVOKABLE void launchContacts(QObject *sender = nullptr);
+
+    HXTokenField *recipientsTokenField() const { return m_recipientsTokenField; }
+    bool hasPendingAlert() const { return m_hasPendingAlert; }
+
+private:
+    void setPrintButtonState();
+    static QString numberOf(const QVariant &token);
+
+    QPointer<HXTokenField> m_recipientsTokenField;
+    QVariantMap m_presetDict;
+    bool m_hasPendingAlert = false;
+    std::vector<HXObservationToken> m_tokens;
+};

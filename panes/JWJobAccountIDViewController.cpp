@@ -1,0 +1,145 @@
+#include "JWJobAccountIDViewController.h"
+
+#include "JWSecurityFaxWatermarkStrings.h"
+
+#include "model/HXPrinterWrapper.h"
+#include "model/JWPrintInfoTypes.h"
+#include "panel/JWPrintOptionController.h"
+#include "platform/hx/HXNotificationCenter.h"
+#include "platform/hx/HXPrintInfo.h"
+#include "platform/hx/HXSecureStore.h"
+#include "platform/printing/JWPreferences.h"
+
+const QString kJWPrintingSavedJobAccountIDPref = QStringLiteral("JWPrintingSavedJobAccountID");
+
+JWJobAccountIDViewController::JWJobAccountIDViewController(QObject *parent) : JWPrintOptionItemViewController(parent)
+{
+    bindOutlet(QStringLiteral("useAccountIDSwitch"), &m_useAccountIDSwitch);
+    bindOutlet(QStringLiteral("accountIDTextField"), &m_accountIDTextField);
+}
+
+JWJobAccountIDViewController::~JWJobAccountIDViewController() = default;
+
+void JWJobAccountIDViewController::setPrintInfo(const std::shared_ptr<HXPrintInfo> &printInfo)
+{
+    JWPrintOptionItemViewController::setPrintInfo(printInfo);
+    if (!printInfo)
+        return;
+    view();
+    if (m_accountIDTextField)
+        connect(m_accountIDTextField, &QLineEdit::editingFinished, this,
+                &JWJobAccountIDViewController::jobAccountIDTextDidEndEditing, Qt::UniqueConnection);
+    if (m_useAccountIDSwitch)
+        connect(m_useAccountIDSwitch, &QCheckBox::clicked, this, [this] { useAccountIDSwitchSelected(m_useAccountIDSwitch); });
+    QPointer<JWJobAccountIDViewController> self(this);
+    for (const QString &key : {QStringLiteral("currentPrinter"), QStringLiteral("jobAccountID")})
+        m_tokens.push_back(printInfo->observe(key, [self] {
+            if (self)
+                self->updateJobAccountID();
+        }));
+    updateJobAccountID();
+}
+
+void JWJobAccountIDViewController::updateJobAccountID()
+{
+    if (!m_accountIDTextField)
+        return;
+    if (m_useAccountIDSwitch) {
+        m_useAccountIDSwitch->setChecked(m_useAccountID);
+        m_accountIDTextField->setEnabled(m_useAccountID);
+    }
+    const QString text = accountIDString();
+    if (m_accountIDTextField->text() != text)
+        m_accountIDTextField->setText(text);
+}
+
+QString JWJobAccountIDViewController::accountIDString() const
+{
+    const auto info = printInfo();
+    const QString current = info ? info->jobAccountID() : QString();
+    if (!current.isNull())
+        return current;
+    const QString remembered = rememberedAccountID();
+    return remembered.isNull() ? QStringLiteral("") : remembered;
+}
+
+QString JWJobAccountIDViewController::rememberedAccountID()
+{
+    QString account;
+    if (HXSecureStore::copySecret(kJWPrintingSavedJobAccountIDPref, &account) == HXSecureStore::Status::Ok && !account.isEmpty())
+        return account;
+    // An older panel kept it in the plain preferences: it moves into the secure store.
+    const QString plain = RXBCopyStringPrintingPref(kJWPrintingSavedJobAccountIDPref).toString();
+    if (!plain.isEmpty() &&
+        HXSecureStore::setSecret(kJWPrintingSavedJobAccountIDPref, plain,
+                                 JWSecurityFaxWatermarkString(QStringLiteral("Print job account ID"))) == HXSecureStore::Status::Ok)
+        RXBSetPrintingPref(kJWPrintingSavedJobAccountIDPref, QVariant());
+    return plain;
+}
+
+void JWJobAccountIDViewController::useAccountIDSwitchSelected(QObject *)
+{
+    const auto info = printInfo();
+    if (!info || !m_useAccountIDSwitch || !m_accountIDTextField)
+        return;
+    m_useAccountID = m_useAccountIDSwitch->isChecked();
+    m_accountIDTextField->setEnabled(m_useAccountID);
+    if (m_useAccountID) {
+        info->setJobAccountID(accountIDString());
+        m_accountIDTextField->setFocus(Qt::OtherFocusReason);
+    } else {
+        info->setJobAccountID(QString());
+    }
+    HXNotificationCenter::defaultCenter().postNotification(kJWPrintOptionsNeedsUpdateNotification, info.get());
+}
+
+bool JWJobAccountIDViewController::fieldEnabled() const
+{
+    return m_accountIDTextField && m_accountIDTextField->isEnabled();
+}
+
+void JWJobAccountIDViewController::jobAccountIDTextDidEndEditing()
+{
+    const auto info = printInfo();
+    if (!info || !fieldEnabled())
+        return;
+    const QString text = m_accountIDTextField->text();
+    if (!text.isEmpty()) {
+        info->setJobAccountID(text);
+        // Remembered with the PIN in the secure store, never in the plain preferences.
+        HXSecureStore::setSecret(kJWPrintingSavedJobAccountIDPref, text,
+                                 JWSecurityFaxWatermarkString(QStringLiteral("Print job account ID")));
+        return;
+    }
+    ShowAlert(m_accountIDTextField->window(),
+              JWSecurityFaxWatermarkString(
+                  QStringLiteral("The value in the \"Account ID\" field is invalid. An Account ID must be entered.")),
+              QString(), nullptr);
+}
+
+QString JWJobAccountIDViewController::summary()
+{
+    const auto info = printInfo();
+    const QString account = info ? info->jobAccountID() : QString();
+    if (!fieldEnabled() || account.isEmpty())
+        return QStringLiteral("");
+    return JWFillFormat(JWSecurityFaxWatermarkString(QStringLiteral("Account ID: %@")), account);
+}
+
+bool JWJobAccountIDViewController::shouldAllowPrint()
+{
+    const auto info = printInfo();
+    const auto printer = info ? info->currentPrinter() : nullptr;
+    const int64_t level = printer ? printer->jobAccountIDOptions() : kJWJobSecurityNotOffered;
+    if (level == kJWJobSecurityNotOffered || !m_accountIDTextField)
+        return true;
+    // Leaving the field commits it through its end of editing; a field not being edited is
+    // committed here.
+    const bool editing = m_accountIDTextField->hasFocus();
+    m_accountIDTextField->clearFocus();
+    if (!editing)
+        jobAccountIDTextDidEndEditing();
+    if (level == kJWJobSecurityRequired)
+        return !m_accountIDTextField->text().isEmpty();
+    return true;
+}

@@ -1,0 +1,258 @@
+#include "JWJobPinViewController.h"
+
+#include "JWJobPINFormatter.h"
+#include "JWSecurityFaxWatermarkStrings.h"
+
+#include "model/HXPrinterWrapper.h"
+#include "panel/JWPrintOptionController.h"
+#include "platform/hx/HXLayoutConstraint.h"
+#include "platform/hx/HXNotificationCenter.h"
+#include "platform/hx/HXPrintInfo.h"
+#include "platform/hx/HXSecureStore.h"
+#include "platform/printing/JWPreferences.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QRandomGenerator>
+
+const QString kJWPrintingSavedJobPINKey = QStringLiteral("JWPrintingSavedJobPIN");
+
+JWJobPinViewController::JWJobPinViewController(QObject *parent) : JWPrintOptionItemViewController(parent)
+{
+    bindOutlet(QStringLiteral("useJobPINSwitch"), &m_useJobPINSwitch);
+    bindOutlet(QStringLiteral("jobPINTextField"), &m_jobPINTextField);
+    bindOutlet(QStringLiteral("pinNotRememberedLabel"), &m_pinNotRememberedLabel);
+    bindOutlet(QStringLiteral("jobPINWidthConstraint"), &m_jobPINWidthConstraint);
+}
+
+JWJobPinViewController::~JWJobPinViewController() = default;
+
+JWJobPINFormatter *JWJobPinViewController::formatter() const
+{
+    return m_jobPINTextField ? m_jobPINTextField->findChild<JWJobPINFormatter *>() : nullptr;
+}
+
+void JWJobPinViewController::setPrintInfo(const std::shared_ptr<HXPrintInfo> &printInfo)
+{
+    JWPrintOptionItemViewController::setPrintInfo(printInfo);
+    if (!printInfo)
+        return;
+    view();
+    if (m_pinNotRememberedLabel)
+        m_pinNotRememberedLabel->hide();
+    if (m_jobPINTextField)
+        connect(m_jobPINTextField, &QLineEdit::editingFinished, this, &JWJobPinViewController::jobPINTextDidEndEditing,
+                Qt::UniqueConnection);
+    if (m_useJobPINSwitch)
+        connect(m_useJobPINSwitch, &QCheckBox::clicked, this, [this] { useJobPINSwitchSelected(m_useJobPINSwitch); });
+    QPointer<JWJobPinViewController> self(this);
+    for (const QString &key : {QStringLiteral("currentPrinter"), QStringLiteral("jobPIN")})
+        m_tokens.push_back(printInfo->observe(key, [self, key] {
+            if (self)
+                self->observeValueForKeyPath(key);
+        }));
+    observePrinter();
+    m_jobPINLength = m_observedPrinter ? m_observedPrinter->jobPINLength() : 0;
+    setJobPINTextFieldSize();
+    updateJobPIN();
+}
+
+void JWJobPinViewController::observePrinter()
+{
+    m_printerToken.cancel();
+    const auto info = printInfo();
+    m_observedPrinter = info ? info->currentPrinter() : nullptr;
+    if (!m_observedPrinter)
+        return;
+    QPointer<JWJobPinViewController> self(this);
+    m_printerToken = m_observedPrinter->observe(QStringLiteral("jobPINLength"), [self] {
+        if (self)
+            self->observeValueForKeyPath(QStringLiteral("jobPINLength"));
+    });
+}
+
+void JWJobPinViewController::observeValueForKeyPath(const QString &key)
+{
+    const auto info = printInfo();
+    if (key == QLatin1String("currentPrinter")) {
+        observePrinter();
+        updateJobPIN();
+        m_jobPINLength = m_observedPrinter ? m_observedPrinter->jobPINLength() : 0;
+        setJobPINTextFieldSize();
+    } else if (key == QLatin1String("jobPIN")) {
+        updateJobPIN();
+    } else if (key == QLatin1String("jobPINLength")) {
+        const auto printer = info ? info->currentPrinter() : nullptr;
+        m_jobPINLength = printer ? printer->jobPINLength() : 0;
+        setJobPINTextFieldSize();
+    }
+}
+
+void JWJobPinViewController::setFieldText(const QString &text)
+{
+    if (!m_jobPINTextField || m_jobPINTextField->text() == text)
+        return;
+    if (JWJobPINFormatter *f = formatter())
+        f->setFieldText(text);
+    else
+        m_jobPINTextField->setText(text);
+}
+
+void JWJobPinViewController::updateJobPIN()
+{
+    const auto info = printInfo();
+    if (!info || !m_jobPINTextField)
+        return;
+    if (m_useJobPINSwitch) {
+        const bool on = !info->jobPIN().isEmpty();
+        // The flag follows the print info too: a preset or a Cancel that took the PIN away
+        // leaves nothing for the print check to ask for.
+        m_useJobPIN = on;
+        m_useJobPINSwitch->setChecked(on);
+        m_jobPINTextField->setEnabled(on);
+        setFieldText(on ? jobPINString() : QStringLiteral(""));
+    } else {
+        setFieldText(jobPINString());
+    }
+}
+
+QString JWJobPinViewController::rememberedPIN()
+{
+    QString pin;
+    if (HXSecureStore::copySecret(kJWPrintingSavedJobPINKey, &pin) == HXSecureStore::Status::Ok && !pin.isEmpty())
+        return pin;
+    // An older panel kept the PIN in the plain preferences: it moves into the secure store and
+    // leaves the preferences once the store holds it.
+    const QString plain = RXBCopyStringPrintingPref(kJWPrintingSavedJobPINKey).toString();
+    if (plain.isEmpty())
+        return QString();
+    if (HXSecureStore::setSecret(kJWPrintingSavedJobPINKey, plain, JWSecurityFaxWatermarkString(QStringLiteral("Print job PIN")))
+        == HXSecureStore::Status::Ok)
+        RXBSetPrintingPref(kJWPrintingSavedJobPINKey, QVariant());
+    return plain;
+}
+
+QString JWJobPinViewController::jobPINString()
+{
+    const auto info = printInfo();
+    const QString current = info ? info->jobPIN() : QString();
+    if (!current.isEmpty())
+        return current;
+    if (!m_remembered)
+        m_remembered = rememberedPIN();
+    if (!m_remembered->isEmpty())
+        return *m_remembered;
+    return generateRandomPIN();
+}
+
+QString JWJobPinViewController::generateRandomPIN() const
+{
+    // 4294967290 is the largest multiple of ten a 32-bit draw reaches: draws at or above it are
+    // thrown away, so that every digit is equally likely.
+    constexpr quint32 limit = 4294967290u;
+    QString pin;
+    pin.reserve(qsizetype(m_jobPINLength));
+    QRandomGenerator *source = QRandomGenerator::system();
+    while (uint64_t(pin.size()) < m_jobPINLength) {
+        const quint32 draw = source->generate();
+        if (draw >= limit)
+            continue;
+        pin.append(QChar(u'0' + char16_t(draw % 10)));
+    }
+    return pin;
+}
+
+void JWJobPinViewController::setJobPINTextFieldSize()
+{
+    if (JWJobPINFormatter *f = formatter())
+        f->setJobPINLength(m_jobPINLength);
+    const QFontMetrics metrics(QApplication::font());
+    const double width = metrics.horizontalAdvance(QString(qsizetype(m_jobPINLength), u'0')) + 10.0;
+    if (m_jobPINWidthConstraint) {
+        m_jobPINWidthConstraint->setConstant(width);
+        m_jobPINWidthConstraint->setActive(true);
+    }
+    if (!m_jobPINTextField)
+        return;
+    // The switched-off field stays empty.
+    if (!m_useJobPINSwitch || m_jobPINTextField->isEnabled())
+        setFieldText(jobPINString());
+}
+
+void JWJobPinViewController::useJobPINSwitchSelected(QObject *)
+{
+    const auto info = printInfo();
+    if (!info || !m_useJobPINSwitch || !m_jobPINTextField)
+        return;
+    m_useJobPIN = m_useJobPINSwitch->isChecked();
+    m_jobPINTextField->setEnabled(m_useJobPIN);
+    if (m_useJobPIN) {
+        info->setJobPIN(jobPINString());
+        m_jobPINTextField->setFocus(Qt::OtherFocusReason);
+    } else {
+        info->setJobPIN(QString());
+    }
+    HXNotificationCenter::defaultCenter().postNotification(kJWPrintOptionsNeedsUpdateNotification, info.get());
+}
+
+bool JWJobPinViewController::pinStringIsValid(const QString &pin)
+{
+    const auto info = printInfo();
+    if (uint64_t(pin.size()) == m_jobPINLength) {
+        if (info)
+            info->setJobPIN(pin);
+        return true;
+    }
+    const QString message = JWSecurityFaxWatermarkString(
+        QStringLiteral("The value in the \"PIN\" field is invalid. A PIN must be %d digits."))
+                                .replace(QStringLiteral("%d"), LocalizedInteger(int32_t(m_jobPINLength)));
+    QPointer<JWJobPinViewController> self(this);
+    ShowAlert(m_jobPINTextField ? m_jobPINTextField->window() : nullptr, message, QString(), [self](int) {
+        if (!self || !self->m_jobPINTextField)
+            return;
+        self->setFieldText(self->jobPINString());
+        self->m_jobPINTextField->selectAll();
+    });
+    return false;
+}
+
+void JWJobPinViewController::rememberPIN(const QString &pin)
+{
+    m_remembered = pin;
+    const auto status =
+        HXSecureStore::setSecret(kJWPrintingSavedJobPINKey, pin, JWSecurityFaxWatermarkString(QStringLiteral("Print job PIN")));
+    if (status == HXSecureStore::Status::Ok || !m_pinNotRememberedLabel)
+        return;
+    m_pinNotRememberedLabel->setText(JWSecurityFaxWatermarkString(
+        QStringLiteral("This PIN is not remembered for your next print: no secure password store is available. "
+                       "The job keeps its PIN; nothing is lost.")));
+    m_pinNotRememberedLabel->show();
+}
+
+void JWJobPinViewController::jobPINTextDidEndEditing()
+{
+    if (!m_jobPINTextField || !m_jobPINTextField->isEnabled())
+        return;
+    const QString text = m_jobPINTextField->text();
+    if (pinStringIsValid(text))
+        rememberPIN(text);
+}
+
+QString JWJobPinViewController::summary()
+{
+    const auto info = printInfo();
+    if (!m_jobPINTextField || !m_jobPINTextField->isEnabled() || !info || info->jobPIN().isEmpty())
+        return QStringLiteral("");
+    const QString masked(m_jobPINTextField->text().size(), QChar(0x2022));
+    return JWFillFormat(JWSecurityFaxWatermarkString(QStringLiteral("PIN: %@")), masked);
+}
+
+bool JWJobPinViewController::shouldAllowPrint()
+{
+    const auto info = printInfo();
+    const auto printer = info ? info->currentPrinter() : nullptr;
+    const int64_t level = printer ? printer->jobPINOptions() : kJWJobSecurityNotOffered;
+    if (level == kJWJobSecurityRequired || (level == kJWJobSecurityOptional && m_useJobPIN))
+        return m_jobPINTextField ? pinStringIsValid(m_jobPINTextField->text()) : false;
+    return true;
+}

@@ -1,0 +1,76 @@
+// The PIN row of the job security panes: the PIN with which the user releases the job at the
+// printer. The last valid PIN is remembered in the user's secure credential store (never in the
+// preferences); without one known, a PIN is made up at random from the system's secure source.
+// In the optional pane a switch turns the PIN on and off and follows the print info's PIN.
+#pragma once
+
+#include "panel/JWPrintOptionItemViewController.h"
+
+#include "platform/hx/HXObservationToken.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <memory>
+#include <optional>
+
+#include "platform/hx/HXLayoutConstraint.h"
+class HXPrinterWrapper;
+class JWJobPINFormatter;
+
+extern const QString kJWPrintingSavedJobPINKey; // "JWPrintingSavedJobPIN": the secure store's item, and the old preference
+
+class JWJobPinViewController : public JWPrintOptionItemViewController {
+    Q_OBJECT
+public:
+    explicit JWJobPinViewController(QObject *parent = nullptr);
+    ~JWJobPinViewController() override;
+
+    void setPrintInfo(const std::shared_ptr<HXPrintInfo> &printInfo) override;
+    // Model to controls.
+    void updateJobPIN();
+    // The print info's PIN, else the remembered one, else a new random one; never null.
+    QString jobPINString();
+    // jobPINLength random decimal digits, each equally likely, from the system's secure source.
+    QString generateRandomPIN() const;
+    // The formatter's length and the field's width follow the printer's PIN length.
+    void setJobPINTextFieldSize();
+    Q_INVOKABLE void useJobPINSwitchSelected(QObject *sender = nullptr);
+    // A PIN of the printer's length goes to the print info; any other shows the length alert.
+    bool pinStringIsValid(const QString &pin);
+    // Commits the field at the end of editing: a valid PIN is set and remembered.
+    void jobPINTextDidEndEditing();
+    // "PIN: %@" with one bullet per digit while the field is enabled and a PIN is set; else empty.
+    QString summary() override;
+    bool shouldAllowPrint() override;
+
+    QCheckBox *useJobPINSwitch() const { return m_useJobPINSwitch; }
+    QLineEdit *jobPINTextField() const { return m_jobPINTextField; }
+    QLabel *pinNotRememberedLabel() const { return m_pinNotRememberedLabel; }
+    JWJobPINFormatter *formatter() const;
+    bool useJobPIN() const { return m_useJobPIN; }
+    uint64_t jobPINLength() const { return m_jobPINLength; }
+    HXLayoutConstraint *jobPINWidthConstraint() const { return m_jobPINWidthConstraint; }
+
+    // The remembered PIN: the secure store's, else (moved into the store) an older plain
+    // preference's; empty when none is known.
+    static QString rememberedPIN();
+
+private:
+    void observeValueForKeyPath(const QString &key);
+    void observePrinter();
+    void rememberPIN(const QString &pin);
+    void setFieldText(const QString &text);
+
+    QPointer<QCheckBox> m_useJobPINSwitch;
+    QPointer<QLineEdit> m_jobPINTextField;
+    QPointer<QLabel> m_pinNotRememberedLabel;
+    QPointer<HXLayoutConstraint> m_jobPINWidthConstraint;
+    std::shared_ptr<HXPrinterWrapper> m_observedPrinter;
+    bool m_useJobPIN = false;
+    uint64_t m_jobPINLength = 0;
+    std::optional<QString> m_remembered; // read once per row
+    std::vector<HXObservationToken> m_tokens;
+    HXObservationToken m_printerToken;
+};

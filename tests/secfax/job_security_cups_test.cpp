@@ -1,0 +1,316 @@
+// The job security panes over the private scheduler and PIN printers of their own: which pane
+// and rows each printer's levels give, typing account IDs and PINs as a user does with the
+// alerts they raise, and the job each print sends, read back at the printer. The remembered PIN
+// lives in a real Secret Service of the test's own.
+#include "secfax_support.h"
+
+#include "panel/JWPrinterOptionsSectionController.h"
+#include "panes/JWJobAccountIDViewController.h"
+#include "panes/JWJobPINFormatter.h"
+#include "panes/JWJobPinViewController.h"
+#include "panes/JWOptionalJobSecurityController.h"
+#include "panes/JWRequiredJobSecurityController.h"
+
+#include "model/helpers/JWHelpers.h"
+#include "platform/hx/HXAlertPresenter.h"
+#include "platform/hx/HXBeep.h"
+#include "platform/hx/HXSecureStore.h"
+#include "platform/hx/HXStackView.h"
+#include "platform/printing/JWPreferences.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+using fendrel::test::PrintSystem;
+using Role = JWPrintPanelController::Role;
+
+namespace {
+
+class JobSecurityCupsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        keyring.emplace();
+        ASSERT_TRUE(keyring->start()) << "no private Secret Service";
+        ASSERT_TRUE(PrintSystem::use());
+        fendrel::test::ensureApp();
+        ASSERT_NE(FendrelBundle(), nullptr);
+        RXBSetPrintingPref(QStringLiteral("UseLastPrinterAsCurrentPrinter"), false);
+    }
+    static void TearDownTestSuite()
+    {
+        HXSecureStore::removeSecret(kJWPrintingSavedJobPINKey);
+        HXSecureStore::removeSecret(kJWPrintingSavedJobAccountIDPref);
+        keyring.reset();
+        PrintSystem::clearUserOptions();
+    }
+    void SetUp() override
+    {
+        HXSecureStore::removeSecret(kJWPrintingSavedJobPINKey);
+        HXSecureStore::removeSecret(kJWPrintingSavedJobAccountIDPref);
+        RXBSetPrintingPref(kJWPrintingSavedJobAccountIDPref, QVariant());
+        RXBSetPrintingPref(kJWPrintingSavedJobPINKey, QVariant());
+        HXResetBeepCount();
+    }
+    void open(const char *queue)
+    {
+        info = HXPrintInfo::create();
+        panel = secfax::openPanel(info, QString::fromLatin1(queue));
+        ASSERT_TRUE(panel && panel->panelWindow()) << queue;
+        panel->panelWindow()->show();
+        QApplication::setActiveWindow(panel->panelWindow());
+        fendrel::test::processEventsFor(20);
+        auto *section = qobject_cast<JWPrinterOptionsSectionController *>(panel->pane(Role::PrinterOptions));
+        ASSERT_NE(section, nullptr);
+        required = qobject_cast<JWRequiredJobSecurityController *>(section->requiredJobSecurityController());
+        optional = qobject_cast<JWOptionalJobSecurityController *>(panel->pane(Role::OptionalJobSecurity));
+        ASSERT_NE(required, nullptr);
+        ASSERT_NE(optional, nullptr);
+        optional->showExpandedPrintOption(true);
+    }
+    static bool shown(HXStackView *stack, QWidget *view)
+    {
+        return stack && view && stack->visibilityPriority(view) == HXStackView::VisibilityPriorityMustHold;
+    }
+    bool optionalPaneShown() const
+    {
+        return panel->moreOptionsStackView()->visibilityPriority(optional->view()) == HXStackView::VisibilityPriorityMustHold;
+    }
+    // Types into a field as the user does, then leaves it (Return ends the editing).
+    static void type(QLineEdit *field, const QString &text)
+    {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, text);
+    }
+    static void typeAndReturn(QLineEdit *field, const QString &text)
+    {
+        type(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+    // Print, then send the job as the application does; the attributes the printer got, and
+    // in `queued` those the scheduler took in for the job.
+    QMap<QString, QString> printAndReceive(const char *receivedKey, QMap<QString, QString> *queued = nullptr)
+    {
+        const QStringList before = secfax::receivedJobs(receivedKey);
+        panel->printButtonClicked(panel->printButton());
+        EXPECT_EQ(panel->dismissalCode(), 1);
+        const auto result = secfax::deliver(info, secfax::writeDocument(tmp));
+        EXPECT_EQ(result.status, kJWNoErr) << qPrintable(result.message);
+        if (queued)
+            *queued = secfax::schedulerJobAttributes(result.jobID);
+        return secfax::nextReceivedJob(receivedKey, before);
+    }
+
+    static inline std::optional<secfax::PrivateSecretService> keyring;
+    QTemporaryDir tmp;
+    std::shared_ptr<HXPrintInfo> info;
+    std::unique_ptr<JWPrintPanelController> panel;
+    JWRequiredJobSecurityController *required = nullptr;
+    JWOptionalJobSecurityController *optional = nullptr;
+};
+
+TEST_F(JobSecurityCupsTest, EachPrintersLevelsGiveTheirPaneRowsAndWarning)
+{
+    struct Case {
+        const char *queue;
+        bool requiredShown;
+        const char *warning;
+        bool requiredAccount, requiredPIN, optionalShown, optionalAccount, optionalPIN;
+    };
+    const Case cases[] = {
+        {"fendrel_sec_optional", false, nullptr, false, false, true, true, true},
+        {"fendrel_sec_mandatory", true, "This printer requires an account ID to print.", true, false, true, false, true},
+        {"fendrel_sec_pin", true, "This printer requires a PIN to print.", false, true, true, true, false},
+        {"fendrel_mono", false, nullptr, false, false, false, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.queue);
+        open(c.queue);
+        EXPECT_EQ(required->shouldBeShown(), c.requiredShown);
+        if (c.warning)
+            EXPECT_EQ(required->warningLabel()->text(), c.warning);
+        HXStackView *rs = required->requiredJobSecurityStackView();
+        EXPECT_EQ(shown(rs, required->jobAccountIDViewController()->view()), c.requiredAccount);
+        EXPECT_EQ(shown(rs, required->jobPINViewController()->view()), c.requiredPIN);
+        // No line under the last row shown.
+        EXPECT_FALSE(shown(rs, required->jobPINViewController()->separatorLineView()));
+        EXPECT_EQ(optionalPaneShown(), c.optionalShown);
+        HXStackView *os = optional->optionalJobSecurityStackView();
+        EXPECT_EQ(shown(os, optional->jobAccountIDViewController()->view()), c.optionalAccount);
+        EXPECT_EQ(shown(os, optional->jobPINViewController()->view()), c.optionalPIN);
+        if (c.optionalShown)
+            EXPECT_EQ(optional->summaryTextField()->text(), "None");
+    }
+}
+
+TEST_F(JobSecurityCupsTest, OptionalPINAndAccountIDTypedReachThePrinterOnlyWhileSwitchedOn)
+{
+    open("fendrel_sec_optional");
+    HXScriptedAlertResponder alerts;
+    JWJobPinViewController *pinRow = optional->jobPINViewController();
+    JWJobAccountIDViewController *accountRow = optional->jobAccountIDViewController();
+    ASSERT_EQ(pinRow->jobPINLength(), 4u);
+    QLineEdit *pin = pinRow->jobPINTextField();
+    EXPECT_FALSE(pin->isEnabled());
+    EXPECT_TRUE(pin->text().isEmpty());
+
+    // Switching the PIN on with nothing remembered makes up a PIN of four digits.
+    pinRow->useJobPINSwitch()->click();
+    EXPECT_TRUE(pin->isEnabled());
+    EXPECT_TRUE(pin->hasFocus());
+    const QString made = info->jobPIN();
+    ASSERT_EQ(made.size(), 4);
+    EXPECT_TRUE(made.toInt() >= 0 && made == pin->text());
+    EXPECT_EQ(optional->summaryTextField()->text(), QStringLiteral("PIN: ••••"));
+
+    // Letters and a fifth digit are refused with a beep; a short PIN is refused at the end of
+    // editing with the length alert, and the field gets the PIN back.
+    type(pin, QStringLiteral("12a"));
+    EXPECT_EQ(pin->text(), "12");
+    EXPECT_GE(HXBeepCount(), 1);
+    QTest::keyClicks(pin, QStringLiteral("345"));
+    EXPECT_EQ(pin->text(), "1234");
+    type(pin, QStringLiteral("98"));
+    QTest::keyClick(pin, Qt::Key_Return);
+    alerts.flush();
+    ASSERT_EQ(alerts.count(), 1);
+    EXPECT_EQ(alerts.last().messageText, "The value in the \"PIN\" field is invalid. A PIN must be 4 digits.");
+    EXPECT_EQ(info->jobPIN(), made);
+    EXPECT_EQ(pin->text(), made);
+    typeAndReturn(pin, QStringLiteral("4821"));
+    EXPECT_EQ(info->jobPIN(), "4821");
+
+    // The account ID: switched on, typed, committed and remembered.
+    accountRow->useAccountIDSwitch()->click();
+    typeAndReturn(accountRow->accountIDTextField(), QStringLiteral("dept-42"));
+    EXPECT_EQ(info->jobAccountID(), "dept-42");
+    QString remembered;
+    EXPECT_EQ(HXSecureStore::copySecret(kJWPrintingSavedJobAccountIDPref, &remembered), HXSecureStore::Status::Ok);
+    EXPECT_EQ(remembered, "dept-42");
+    EXPECT_FALSE(RXBCopyPrintingPref(kJWPrintingSavedJobAccountIDPref).isValid()) << "not in the plain preferences";
+    EXPECT_EQ(optional->summaryTextField()->text(), QStringLiteral("Account ID: dept-42 • PIN: ••••"));
+
+    QMap<QString, QString> queued;
+    const auto job = printAndReceive("FENDREL_SEC_OPTIONAL_RECEIVED", &queued);
+    EXPECT_EQ(job.value("IPP_JOB_ACCOUNT_ID"), "dept-42");
+    // The scheduler keeps the job's PIN with the job (it hands no PIN on to an IPP printer).
+    EXPECT_EQ(queued.value("job-password"), "4821");
+
+    // A new panel: the account ID waits in its disabled field, the switches are off, and a job
+    // sent so carries neither.
+    open("fendrel_sec_optional");
+    accountRow = optional->jobAccountIDViewController();
+    EXPECT_FALSE(accountRow->useAccountIDSwitch()->isChecked());
+    EXPECT_EQ(accountRow->accountIDTextField()->text(), "dept-42");
+    EXPECT_FALSE(accountRow->accountIDTextField()->isEnabled());
+    const auto plain = printAndReceive("FENDREL_SEC_OPTIONAL_RECEIVED", &queued);
+    EXPECT_FALSE(plain.contains("IPP_JOB_PASSWORD"));
+    EXPECT_FALSE(plain.contains("IPP_JOB_ACCOUNT_ID"));
+    EXPECT_FALSE(queued.contains("job-password"));
+    EXPECT_FALSE(queued.contains("job-account-id"));
+}
+
+TEST_F(JobSecurityCupsTest, RequiredAccountIDIsAskedForBeforeThePrintGoes)
+{
+    open("fendrel_sec_mandatory");
+    HXScriptedAlertResponder alerts;
+    JWJobAccountIDViewController *accountRow = required->jobAccountIDViewController();
+    EXPECT_EQ(accountRow->useAccountIDSwitch(), nullptr);
+    EXPECT_TRUE(accountRow->accountIDTextField()->isEnabled());
+
+    panel->printButtonClicked(panel->printButton());
+    alerts.flush();
+    EXPECT_EQ(panel->dismissalCode(), -1) << "the panel stays open";
+    ASSERT_EQ(alerts.count(), 1);
+    EXPECT_EQ(alerts.last().messageText,
+              "The value in the \"Account ID\" field is invalid. An Account ID must be entered.");
+
+    type(accountRow->accountIDTextField(), QStringLiteral("CC-7"));
+    QMap<QString, QString> queued;
+    const auto job = printAndReceive("FENDREL_SEC_MANDATORY_RECEIVED", &queued);
+    EXPECT_EQ(job.value("IPP_JOB_ACCOUNT_ID"), "CC-7");
+    EXPECT_FALSE(queued.contains("job-password")) << "the optional PIN was left off";
+}
+
+TEST_F(JobSecurityCupsTest, AnOptionalAccountIDLeftOffIsNotSentWithARequiredPIN)
+{
+    // The remembered account ID (here one an older panel left in the preferences, which moves
+    // into the secure store) fills the required pane's hidden account row too; only the optional
+    // pane's switch may send it.
+    RXBSetPrintingPref(kJWPrintingSavedJobAccountIDPref, QStringLiteral("remembered-acct"));
+    open("fendrel_sec_pin");
+    HXScriptedAlertResponder alerts;
+    QLineEdit *pin = required->jobPINViewController()->jobPINTextField();
+    EXPECT_EQ(pin->text().size(), 4) << "a PIN made up for the required field";
+    type(pin, QStringLiteral("2468"));
+    QMap<QString, QString> queued;
+    const auto job = printAndReceive("FENDREL_SEC_PIN_RECEIVED", &queued);
+    EXPECT_EQ(alerts.count(), 0);
+    EXPECT_EQ(queued.value("job-password"), "2468");
+    EXPECT_FALSE(job.contains("IPP_JOB_ACCOUNT_ID"));
+    EXPECT_FALSE(queued.contains("job-account-id"));
+    EXPECT_FALSE(RXBCopyPrintingPref(kJWPrintingSavedJobAccountIDPref).isValid());
+    EXPECT_EQ(JWJobAccountIDViewController::rememberedAccountID(), "remembered-acct");
+}
+
+TEST_F(JobSecurityCupsTest, ThePINIsRememberedInTheSecureStoreAndAnOldPreferenceMovesThere)
+{
+    open("fendrel_sec_optional");
+    JWJobPinViewController *pinRow = optional->jobPINViewController();
+    pinRow->useJobPINSwitch()->click();
+    typeAndReturn(pinRow->jobPINTextField(), QStringLiteral("5150"));
+    QString stored;
+    ASSERT_EQ(HXSecureStore::copySecret(kJWPrintingSavedJobPINKey, &stored), HXSecureStore::Status::Ok);
+    EXPECT_EQ(stored, "5150");
+    EXPECT_FALSE(RXBCopyPrintingPref(kJWPrintingSavedJobPINKey).isValid());
+    EXPECT_TRUE(pinRow->pinNotRememberedLabel()->isHidden());
+
+    open("fendrel_sec_optional");
+    optional->jobPINViewController()->useJobPINSwitch()->click();
+    EXPECT_EQ(info->jobPIN(), "5150");
+
+    // A PIN an older panel kept in the plain preferences.
+    HXSecureStore::removeSecret(kJWPrintingSavedJobPINKey);
+    RXBSetPrintingPref(kJWPrintingSavedJobPINKey, QStringLiteral("7007"));
+    EXPECT_EQ(JWJobPinViewController::rememberedPIN(), "7007");
+    EXPECT_FALSE(RXBCopyPrintingPref(kJWPrintingSavedJobPINKey).isValid()) << "the preference is gone";
+    ASSERT_EQ(HXSecureStore::copySecret(kJWPrintingSavedJobPINKey, &stored), HXSecureStore::Status::Ok);
+    EXPECT_EQ(stored, "7007");
+}
+
+TEST_F(JobSecurityCupsTest, WithoutASecretServiceThePINIsNotRememberedAndTheUserIsTold)
+{
+    open("fendrel_sec_optional");
+    JWJobPinViewController *pinRow = optional->jobPINViewController();
+    pinRow->useJobPINSwitch()->click();
+    const QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    typeAndReturn(pinRow->jobPINTextField(), QStringLiteral("3141"));
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+    EXPECT_EQ(info->jobPIN(), "3141") << "the job keeps its PIN";
+    EXPECT_FALSE(pinRow->pinNotRememberedLabel()->isHidden());
+    EXPECT_TRUE(pinRow->pinNotRememberedLabel()->text().contains("nothing is lost"));
+    EXPECT_EQ(HXSecureStore::copySecret(kJWPrintingSavedJobPINKey, nullptr), HXSecureStore::Status::NotFound);
+    EXPECT_FALSE(RXBCopyPrintingPref(kJWPrintingSavedJobPINKey).isValid());
+}
+
+TEST_F(JobSecurityCupsTest, ThePINSwitchAndPrintCheckFollowAPINTakenAway)
+{
+    open("fendrel_sec_optional");
+    HXScriptedAlertResponder alerts;
+    JWJobPinViewController *pinRow = optional->jobPINViewController();
+    pinRow->useJobPINSwitch()->click();
+    ASSERT_FALSE(info->jobPIN().isEmpty());
+    // As a preset that replaces the settings, or Cancel of a sheet, takes the PIN off.
+    info->setJobPIN(QString());
+    EXPECT_FALSE(pinRow->useJobPINSwitch()->isChecked());
+    EXPECT_FALSE(pinRow->jobPINTextField()->isEnabled());
+    EXPECT_TRUE(optional->shouldAllowPrint());
+    alerts.flush();
+    EXPECT_EQ(alerts.count(), 0);
+    EXPECT_EQ(optional->summaryTextField()->text(), "None");
+}
+
+} // namespace

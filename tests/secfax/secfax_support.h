@@ -1,0 +1,253 @@
+// What the job security and fax tests share: a real Secret Service of the test's own (a private
+// session bus with an unlocked keyring daemon, started and stopped by process id), the print
+// panel on a queue, the print path an application takes after the panel, and the job attributes
+// a PIN printer received.
+#pragma once
+
+#include "panel/JWPrintPanelController.h"
+
+#include "model/HXPrinterWrapper.h"
+#include "platform/hx/HXPrintInfo.h"
+#include "platform/printing/JWBase.h"
+#include "platform/printing/JWJobSubmit.h"
+#include "platform/printing/JWPrintSettings.h"
+#include "platform/printing/JWPrinter.h"
+#include "platform/printing/JWSession.h"
+#include "platform/printing/JWTicket.h"
+#include "support/PrintSystem.h"
+#include "support/TestApp.h"
+
+#include <gtest/gtest.h>
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QThread>
+
+#include <cups/cups.h>
+#include <cups/ipp.h>
+
+#include <csignal>
+#include <optional>
+
+namespace secfax {
+
+// A session bus and an unlocked keyring daemon in a temporary folder; the bus address goes into
+// this process's environment (before its first use of the session bus).
+class PrivateSecretService {
+public:
+    bool start()
+    {
+        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+        const QString keyring = QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon"));
+        if (daemon.isEmpty() || keyring.isEmpty() || !m_dir.isValid())
+            return false;
+        const QString config = m_dir.filePath(QStringLiteral("session.conf"));
+        QFile f(config);
+        if (!f.open(QIODevice::WriteOnly))
+            return false;
+        f.write(QStringLiteral(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=%1</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*"/>
+    <allow receive_sender="*"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+)").arg(m_dir.path()).toUtf8());
+        f.close();
+        QProcess bus;
+        bus.start(daemon, {QStringLiteral("--config-file=") + config, QStringLiteral("--fork"), QStringLiteral("--print-address=1"),
+                           QStringLiteral("--print-pid=1"), QStringLiteral("--nopidfile")});
+        if (!bus.waitForFinished(10000))
+            return false;
+        const QStringList lines = QString::fromLocal8Bit(bus.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        if (lines.size() < 2)
+            return false;
+        m_address = lines.at(0).trimmed();
+        m_busPid = lines.at(1).trimmed().toLongLong();
+
+        QDir(m_dir.path()).mkpath(QStringLiteral("data"));
+        QDir(m_dir.path()).mkpath(QStringLiteral("run"));
+        QFile::setPermissions(m_dir.filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+        env.insert(QStringLiteral("HOME"), m_dir.path());
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_address);
+        env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.filePath(QStringLiteral("run")));
+        m_keyring.setProcessEnvironment(env);
+        m_keyring.start(keyring, {QStringLiteral("--unlock"), QStringLiteral("--components=secrets"), QStringLiteral("--foreground")});
+        if (!m_keyring.waitForStarted(10000)) {
+            qWarning("keyring: %s", qPrintable(m_keyring.errorString()));
+            return false;
+        }
+        // --unlock reads the new keyring's password from standard input.
+        m_keyring.write("fendrel-test");
+        m_keyring.waitForBytesWritten(5000);
+        m_keyring.closeWriteChannel();
+        qputenv("DBUS_SESSION_BUS_ADDRESS", m_address.toUtf8());
+        // The daemon owns its name on the bus once it is ready.
+        bool ready = false;
+        {
+            QDBusConnection probe = QDBusConnection::connectToBus(m_address, QStringLiteral("fendrel-secfax-probe"));
+            for (int i = 0; i < 100 && !ready; ++i) {
+                ready = probe.isConnected() && probe.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets"));
+                if (!ready)
+                    QThread::msleep(100);
+            }
+        }
+        QDBusConnection::disconnectFromBus(QStringLiteral("fendrel-secfax-probe"));
+        if (ready)
+            return true;
+        qWarning("keyring did not come up (state %d, exit %d): %s %s", int(m_keyring.state()), m_keyring.exitCode(), m_keyring.readAllStandardError().constData(),
+                 m_keyring.readAllStandardOutput().constData());
+        return false;
+    }
+    void stop()
+    {
+        if (m_keyring.state() != QProcess::NotRunning) {
+            m_keyring.terminate();
+            if (!m_keyring.waitForFinished(5000))
+                m_keyring.kill();
+            m_keyring.waitForFinished(2000);
+        }
+        if (m_busPid > 0)
+            ::kill(pid_t(m_busPid), SIGTERM);
+        m_busPid = 0;
+    }
+    ~PrivateSecretService() { stop(); }
+    QString address() const { return m_address; }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_address;
+    qint64 m_busPid = 0;
+    QProcess m_keyring;
+};
+
+// The panel on a queue, as the application's printer.
+inline std::unique_ptr<JWPrintPanelController> openPanel(const std::shared_ptr<HXPrintInfo> &info, const QString &queue)
+{
+    JWPrinter p = JWPrinterCreateFromPrinterID(queue);
+    if (!p)
+        return nullptr;
+    JWSessionSetCurrentJWPrinter(info->JWPrintSession(), p);
+    RXBSessionSetApplicationSetPrinter(info->JWPrintSession(), true);
+    JWRelease(p);
+    auto panel = std::make_unique<JWPrintPanelController>(QStringLiteral("ui/JWPrintPanel"));
+    panel->prepareTrellisPrintWindow(info, 0, {});
+    return panel;
+}
+
+// A one-page PDF the "application" prints.
+inline QString writeDocument(const QTemporaryDir &dir)
+{
+    const QString path = dir.filePath(QStringLiteral("document.pdf"));
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    QPainter painter(&writer);
+    painter.drawText(QPointF(100, 100), QStringLiteral("Fendrel"));
+    painter.end();
+    return path;
+}
+
+// What the application does once the panel ended with Print: the job from the print info's
+// settings to the session's printer (or fax), as the demo host does it.
+inline JWDestinationResult deliver(const std::shared_ptr<HXPrintInfo> &info, const QString &document)
+{
+    JWDestinationRequest request;
+    uint16_t type = 1;
+    JWSessionGetDestinationType(info->JWPrintSession(), info->JWPrintSettings(), &type);
+    request.destinationType = type;
+    JWPrinter printer = nullptr;
+    if (JWSessionGetCurrentPrinter(info->JWPrintSession(), &printer) == kJWNoErr && printer)
+        request.queueName = JWPrinterGetID(printer);
+    JWTicketCreateDict(JWPrintSettingsGetTicket(info->JWPrintSettings()), &request.printSettings);
+    request.jobContext.jobName = QStringLiteral("secfax test document");
+    request.documentPath = document;
+    JWDestinationResult result;
+    JWSaveDocumentForDestination(request, &result);
+    return result;
+}
+
+// The job files a PIN printer has written so far (security/record-job.sh), by name.
+inline QStringList receivedJobs(const char *envKey)
+{
+    const QString dir = fendrel::test::PrintSystem::value(envKey);
+    return QDir(dir).entryList({QStringLiteral("*.env")}, QDir::Files, QDir::Name);
+}
+
+// The attributes of the next job the printer receives (IPP_* name → value), waiting for it.
+inline QMap<QString, QString> nextReceivedJob(const char *envKey, const QStringList &before, int timeoutMs = 60000)
+{
+    const QString dir = fendrel::test::PrintSystem::value(envKey);
+    QString found;
+    fendrel::test::processEventsUntil(
+        [&] {
+            for (const QString &name : receivedJobs(envKey))
+                if (!before.contains(name)) {
+                    found = name;
+                    return true;
+                }
+            return false;
+        },
+        timeoutMs);
+    QMap<QString, QString> attrs;
+    QFile f(QDir(dir).filePath(found));
+    if (found.isEmpty() || !f.open(QIODevice::ReadOnly))
+        return attrs;
+    QTextStream in(&f);
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq > 0)
+            attrs.insert(line.left(eq), line.mid(eq + 1));
+    }
+    return attrs;
+}
+
+// The attributes the scheduler keeps for one of its jobs (its control file in the private
+// spool): name → values joined with ",". Octet strings come back as text.
+inline QMap<QString, QString> schedulerJobAttributes(int jobID)
+{
+    QMap<QString, QString> attrs;
+    const QString path = fendrel::test::PrintSystem::runDir() + QStringLiteral("/spool/c%1").arg(jobID, 5, 10, QChar(u'0'));
+    cups_file_t *file = cupsFileOpen(QFile::encodeName(path).constData(), "r");
+    if (!file)
+        return attrs;
+    ipp_t *ipp = ippNew();
+    if (ippReadIO(file, reinterpret_cast<ipp_iocb_t>(cupsFileRead), 1, nullptr, ipp) == IPP_STATE_DATA) {
+        for (ipp_attribute_t *a = ippFirstAttribute(ipp); a; a = ippNextAttribute(ipp)) {
+            if (!ippGetName(a))
+                continue;
+            QString value;
+            if (ippGetValueTag(a) == IPP_TAG_STRING) {
+                int length = 0;
+                const void *data = ippGetOctetString(a, 0, &length);
+                value = QString::fromUtf8(static_cast<const char *>(data), length);
+            } else {
+                char buffer[1024];
+                ippAttributeString(a, buffer, sizeof(buffer));
+                value = QString::fromUtf8(buffer);
+            }
+            attrs.insert(QString::fromUtf8(ippGetName(a)), value);
+        }
+    }
+    ippDelete(ipp);
+    cupsFileClose(file);
+    return attrs;
+}
+
+} // namespace secfax
