@@ -24,6 +24,7 @@
 #include "platform/printing/JWPrinter.h"
 #include "platform/printing/JWSession.h"
 #include "support/JobAttributes.h"
+#include "presets_test_support.h"
 #include "support/PrintSystem.h"
 #include "support/TestApp.h"
 
@@ -181,23 +182,8 @@ void saveThroughSheet(const OpenPanel &p, const QString &name, int scopeRow, int
     ASSERT_EQ(p.pane()->savePresetContoller(), nullptr) << "the sheet ended";
 }
 
-class PresetSheets : public ::testing::Test {
+class PresetSheets : public presets_test::SheetsTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_TRUE(PrintSystem::use());
-        fendrel::test::ensureApp();
-        ASSERT_NE(FendrelBundle(), nullptr);
-    }
-    void SetUp() override
-    {
-        qputenv("XDG_CONFIG_HOME", stores.path().toUtf8());
-        RXBSetPrintingPref(QStringLiteral("UseLastPrinterAsCurrentPrinter"), false);
-        // Every sheet opens for real, so the test drives its widgets.
-        HXSheetPresenter::setResponder([](QDialog *, HXSheetPresenter::Mode, QWidget *) { return HXSheetPresenter::kShowForReal; });
-    }
-    void TearDown() override { HXSheetPresenter::setResponder({}); }
-
     // What a new panel in a new process lists for the queue.
     QString menuInAnotherProcess(const QString &queue)
     {
@@ -214,7 +200,6 @@ protected:
         return begin >= 0 && end > begin ? out.mid(begin + 5, end - begin - 5) : QString();
     }
 
-    QTemporaryDir stores;
 };
 
 } // namespace
@@ -378,19 +363,8 @@ TEST_F(PresetSheets, TheJobCarriesTheChosenPresetsSettings)
     ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return p.panel->dismissalCode() == 1; }));
 
     // What the application hands to the printing system after the panel.
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("page.pdf"));
-    {
-        QPdfWriter writer(pdf);
-        QPainter painter(&writer);
-        painter.drawText(100, 100, QStringLiteral("preset"));
-    }
-    int jobID = 0;
-    QString error;
-    ASSERT_EQ(JWJobSubmit(kMono, pdf, QStringLiteral("application/pdf"), HXPrintInfo::jwPrintSettingsAsDict(p.info->JWPrintSettings()),
-                          &jobID, {}, &error),
-              kJWNoErr)
-        << qPrintable(error);
+    const int jobID = presets_test::printWithSettingsOf(kMono, p.info);
+    ASSERT_NE(jobID, 0);
     EXPECT_EQ(jobAttributes(jobID).value("copies"), "4");
 }
 
