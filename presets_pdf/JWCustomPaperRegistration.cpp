@@ -1,3 +1,9 @@
-// The custom paper sizes editor is made by its opener, not by name; its description uses only the
-// panel's widget classes. Nothing more to register.
-void JWRegisterCustomPaperInterfaceClasses() {}
+// The custom paper editor's classes made by name from its interface description.
+#include "CustomPageSizeNumberFormatter.h"
+
+#include "platform/hx/HXInterfaceLoader.h"
+
+void JWRegisterCustomPaperInterfaceClasses()
+{
+    HXInterfaceLoader::registerFormatterClass<CustomPageSizeNumberFormatter>(QStringLiteral("CustomPageSizeNumberFormatter"));
+}

@@ -2,6 +2,7 @@
 // The records, the store and the checks are in JWCustomPapersWindowController_Records.cpp.
 #include "JWCustomPapersWindowController.h"
 
+#include "CustomPageSizeNumberFormatter.h"
 #include "JWPresetSheetSupport.h"
 
 #include "model/HXPrinterWrapper.h"
@@ -421,10 +422,33 @@ void JWCustomPapersWindowController::removeSelectedPageSize(QObject *)
 
 bool JWCustomPapersWindowController::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusIn)
-        if (auto *f = qobject_cast<QLineEdit *>(watched))
-            fieldBeganEditing(f);
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+        if (auto *f = qobject_cast<QLineEdit *>(watched)) {
+            const double value = valueOf(f);
+            const bool editing = event->type() == QEvent::FocusIn;
+            if (!f->text().isEmpty()) {
+                const QSignalBlocker block(f);
+                f->setProperty("jwExactValue", value);
+                f->setText(fieldText(f, value, editing));
+            }
+            if (editing)
+                fieldBeganEditing(f);
+        }
     return HXWindowController::eventFilter(watched, event);
+}
+
+CustomPageSizeNumberFormatter *JWCustomPapersWindowController::formatterOf(QLineEdit *f)
+{
+    return f ? qobject_cast<CustomPageSizeNumberFormatter *>(const_cast<QValidator *>(f->validator())) : nullptr;
+}
+
+// The field shows the value with its unit, and without it while the user edits it.
+QString JWCustomPapersWindowController::fieldText(QLineEdit *f, double value, bool editing) const
+{
+    CustomPageSizeNumberFormatter *formatter = formatterOf(f);
+    if (!formatter)
+        return getLocalizedString(value);
+    return editing ? formatter->editingStringForObjectValue(value) : formatter->stringForObjectValue(value);
 }
 
 void JWCustomPapersWindowController::setTextFieldValue(QLineEdit *f, double value)
@@ -434,7 +458,7 @@ void JWCustomPapersWindowController::setTextFieldValue(QLineEdit *f, double valu
     const QSignalBlocker block(f);
     // The field shows two fraction digits; the row keeps the value itself while the text stands.
     f->setProperty("jwExactValue", value);
-    f->setText(getLocalizedString(value));
+    f->setText(fieldText(f, value, f->hasFocus()));
 }
 
 double JWCustomPapersWindowController::valueOf(QLineEdit *f) const
@@ -442,14 +466,15 @@ double JWCustomPapersWindowController::valueOf(QLineEdit *f) const
     if (!f || f->text().trimmed().isEmpty())
         return 0;
     const QVariant exact = f->property("jwExactValue");
-    if (exact.isValid() && f->text() == getLocalizedString(exact.toDouble()))
+    if (exact.isValid()
+        && (f->text() == fieldText(f, exact.toDouble(), true) || f->text() == fieldText(f, exact.toDouble(), false)))
         return exact.toDouble();
-    bool ok = false;
-    QString text = f->text().trimmed();
-    if (text.endsWith(unitText().trimmed()))
-        text.chop(unitText().trimmed().size());
-    const double v = QLocale().toDouble(text.trimmed(), &ok);
-    return ok ? v : QLocale::c().toDouble(text.trimmed());
+    QVariant value;
+    if (CustomPageSizeNumberFormatter *formatter = formatterOf(f)) {
+        formatter->getObjectValue(f->text(), &value, nullptr);
+        return value.toDouble();
+    }
+    return QLocale().toDouble(f->text().trimmed());
 }
 
 void JWCustomPapersWindowController::fieldBeganEditing(QLineEdit *f)

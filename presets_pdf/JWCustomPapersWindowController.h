@@ -19,6 +19,7 @@
 #include <QVariantList>
 #include <memory>
 
+class CustomPageSizeNumberFormatter;
 class HXPrintInfo;
 class HXPrinterWrapper;
 class HXViewController;
@@ -104,6 +105,8 @@ private:
     void fieldBeganEditing(QLineEdit *field);
     void fieldEndedEditing(QLineEdit *field);
     void setTextFieldValue(QLineEdit *field, double value);
+    static CustomPageSizeNumberFormatter *formatterOf(QLineEdit *field);
+    QString fieldText(QLineEdit *field, double value, bool editing) const;
     double valueOf(QLineEdit *field) const;
     void putUpAlertAndResetValues();
     void showAllowableSizesAlert();

@@ -2,13 +2,16 @@
 // a real PPD's limits and hardware margins, names, entering sizes in inches (from the print
 // panel's paper pop-up, printing on the new paper) and in millimetres (read again by a new
 // process), and the two mends of saving: all or nothing, and the row whose margins do not fit.
+#include "presets_pdf/CustomPageSizeNumberFormatter.h"
 #include "presets_pdf/JWCustomPapersWindowController.h"
 
 #include "model/HXPrinterWrapper.h"
 #include "model/JWPaperSize.h"
 #include "model/JWPrintInfoTypes.h"
 #include "model/helpers/JWHelpers.h"
+#include "panel/JWPageSetupController.h"
 #include "panel/JWPaperSizesController.h"
+#include "panel/JWPrintPanelEntryPoints.h"
 #include "panel/JWPrintPanelController.h"
 #include "panel/JWStandardOptionsSectionController.h"
 #include "platform/hx/HXAlertPresenter.h"
@@ -180,7 +183,7 @@ TEST_F(CustomPapers, ChecksUnitsAndNames)
         double points;
         bool valid;
         QString after;
-    } margins[] = {{12.0, true, ""}, {11.5, true, "0.17"}, {11.0, false, ""}};
+    } margins[] = {{12.0, true, ""}, {11.5, true, "0.17 in"}, {11.0, false, ""}};
     for (const auto &c : margins) {
         top->setText(QString::number(c.points / 72.0, 'g', 17));
         EXPECT_EQ(e->isValidMargin(top, printer), c.valid) << c.points;
@@ -189,6 +192,21 @@ TEST_F(CustomPapers, ChecksUnitsAndNames)
     }
     EXPECT_EQ(e->errorNum(), 3);
     JWRelease(printer);
+
+    // The fields' formatter: the unit while shown, none while edited, an empty text is no error.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    auto *formatter = qobject_cast<CustomPageSizeNumberFormatter *>(const_cast<QValidator *>(width->validator()));
+    ASSERT_NE(formatter, nullptr);
+    EXPECT_EQ(formatter->stringForObjectValue(210.0), "210 mm");
+    EXPECT_EQ(formatter->editingStringForObjectValue(210.0), "210");
+    EXPECT_EQ(formatter->editingStringForObjectValue(QVariant()), "0");
+    QVariant parsed = 1.0;
+    QString why;
+    EXPECT_TRUE(formatter->getObjectValue(QString(), &parsed, &why));
+    EXPECT_FALSE(parsed.isValid());
+    EXPECT_TRUE(formatter->getObjectValue(QStringLiteral("12.5 mm"), &parsed, &why));
+    EXPECT_DOUBLE_EQ(parsed.toDouble(), 12.5);
+    EXPECT_FALSE(formatter->getObjectValue(QStringLiteral("twelve"), &parsed, &why));
 }
 
 TEST_F(CustomPapers, EnteredInInchesFromThePanelAndPrintedOn)
@@ -221,11 +239,11 @@ TEST_F(CustomPapers, EnteredInInchesFromThePanelAndPrintedOn)
     click(e->addButton());
     ASSERT_EQ(e->paperSizes().size(), 1);
     EXPECT_EQ(e->paperSizes()[0].toMap().value(kPaperNameKey), "Untitled");
-    EXPECT_EQ(e->field(Editor::kWidthTag)->text(), "8.5");
-    EXPECT_EQ(e->field(Editor::kHeightTag)->text(), "11");
+    EXPECT_EQ(e->field(Editor::kWidthTag)->text(), "8.5 in");
+    EXPECT_EQ(e->field(Editor::kHeightTag)->text(), "11 in");
     choosePrinter(e, kVariableName);
-    EXPECT_EQ(e->field(Editor::kHeightTag)->text(), "15.93") << "the printer's largest custom size";
-    EXPECT_EQ(e->field(Editor::kLeftTag)->text(), "0.17");
+    EXPECT_EQ(e->field(Editor::kHeightTag)->text(), "15.93 in") << "the printer's largest custom size";
+    EXPECT_EQ(e->field(Editor::kLeftTag)->text(), "0.17 in");
 
     // Beyond the printer's limits: its alert, and the field returns to its value before editing.
     enter(e->field(Editor::kWidthTag), QStringLiteral("9"));
@@ -233,12 +251,14 @@ TEST_F(CustomPapers, EnteredInInchesFromThePanelAndPrintedOn)
     ASSERT_EQ(alerts.count(), 1);
     EXPECT_EQ(alerts.last().messageText, "This value is not supported by the selected printer.");
     EXPECT_TRUE(alerts.last().informativeText.endsWith("Resetting to valid value."));
-    EXPECT_EQ(e->field(Editor::kWidthTag)->text(), "8.5");
+    EXPECT_EQ(e->field(Editor::kWidthTag)->text(), "8.5") << "still being edited: no unit";
+    EXPECT_DOUBLE_EQ(e->paperSizes()[0].toMap().value(kPaperWidthKey).toDouble(), 8.5);
     enter(e->field(Editor::kLeftTag), QStringLiteral("0.1"));
     alerts.flush();
     ASSERT_EQ(alerts.count(), 2);
     EXPECT_TRUE(alerts.last().informativeText.startsWith("The minimum margins as defined by the PPD are:\ntop: 0.17 in"));
     EXPECT_EQ(e->field(Editor::kLeftTag)->text(), "0.17");
+    EXPECT_DOUBLE_EQ(e->paperSizes()[0].toMap().value(kPaperLeftMarginKey).toDouble(), 12 / 72.0);
 
     enter(e->field(Editor::kWidthTag), QStringLiteral("5"));
     enter(e->field(Editor::kHeightTag), QStringLiteral("7.5"));
@@ -308,6 +328,21 @@ TEST_F(CustomPapers, EnteredInMillimetresAndReadByANewProcess)
     click(e->addButton());
     enter(e->field(Editor::kWidthTag), QStringLiteral("100"));
     enter(e->field(Editor::kHeightTag), QStringLiteral("150.5"));
+    {
+        // Out of range without a printer: the alert, then the value from before the edit.
+        HXScriptedAlertResponder alerts;
+        enter(e->field(Editor::kWidthTag), QStringLiteral("0"));
+        alerts.flush();
+        ASSERT_EQ(alerts.count(), 1);
+        EXPECT_EQ(alerts.last().messageText, "The value in the \"Width\" field is out of range.");
+        EXPECT_EQ(alerts.last().informativeText, "Please enter a value between 1 and 99,999.\nThe value will be reset to its original value.");
+        EXPECT_DOUBLE_EQ(e->paperSizes()[0].toMap().value(kPaperWidthKey).toDouble(), 100);
+        enter(e->field(Editor::kTopTag), QStringLiteral("100000"));
+        alerts.flush();
+        ASSERT_EQ(alerts.count(), 2);
+        EXPECT_EQ(alerts.last().messageText, "The margin is too large.");
+        EXPECT_EQ(e->field(Editor::kTopTag)->text(), "0");
+    }
     enter(e->field(Editor::kTopTag), QStringLiteral("5"));
     click(e->okButton());
     EXPECT_FALSE(e->window()->isVisible());
@@ -370,4 +405,24 @@ TEST_F(CustomPapers, SavingIsAllOrNothingAndAMisfitRowIsResetWithItsOwnMargins)
     click(e->okButton());
     EXPECT_FALSE(e->window()->isVisible());
     EXPECT_EQ(storedPapers().size(), 2);
+}
+
+TEST_F(CustomPapers, ThePageSetupSheetOpensTheEditorToo)
+{
+    std::unique_ptr<JWPageSetupController> setup(
+        qobject_cast<JWPageSetupController *>(JWPrivatePrepareTrellisPageSetupDialog(info.get(), 0)));
+    ASSERT_TRUE(setup && setup->pageSetupWindow());
+    JWPaperSizesController *row = setup->paperSizeViewController();
+    ASSERT_NE(row, nullptr);
+    row->paperPopupButton()->popUp();
+    row->paperPopupButton()->chooseItem(row->paperPopupButton()->lastItem());
+    Editor *e = row->customPapersSheet();
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->window()->parentWidget(), setup->pageSetupWindow()) << "a sheet on the page-setup window";
+    click(e->addButton());
+    click(e->okButton());
+    EXPECT_EQ(row->customPapersSheet(), nullptr);
+    ASSERT_EQ(storedPapers().size(), 1);
+    ASSERT_NE(info->paperSizeObject(), nullptr);
+    EXPECT_EQ(info->paperSizeObject()->paperName(), "Untitled");
 }

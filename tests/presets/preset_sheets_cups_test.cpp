@@ -296,6 +296,11 @@ TEST_F(PresetSheets, JobPresetsStackAndTheChosenPresetPrints)
     EXPECT_FALSE(p.topTitles().contains("Standard Presets")) << "job presets replace the standard presets";
     QAction *draft = p.itemOfPreset("Draft");
     QAction *report = p.itemOfPreset("Report");
+    // The panel describes an additive preset in its tool tip (the checklist shows the same).
+    auto draftPreset = std::dynamic_pointer_cast<JWPresetObject>(JWPopUpButton::representedObject(draft).value<std::shared_ptr<HXObject>>());
+    ASSERT_NE(draftPreset, nullptr);
+    EXPECT_EQ(draft->toolTip(), p.panel->getPresetSummaryString(*draftPreset->loadPresetPrintSettingsDict()));
+    EXPECT_EQ(draftPreset->presetSummary(), draft->toolTip());
 
     p.choose(draft);
     EXPECT_EQ(p.popup()->titleOfSelectedItem(), "Custom");
