@@ -14,7 +14,7 @@ QString CustomPageSizeNumberFormatter::unitText()
     return jwGetLocalizedString(RXBIsMetric() ? QStringLiteral(" mm") : QStringLiteral(" in"));
 }
 
-QString CustomPageSizeNumberFormatter::numberText(double value) const
+QString CustomPageSizeNumberFormatter::numberText(double value)
 {
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);

@@ -24,7 +24,7 @@ public:
     // The unit text, with its leading blank.
     static QString unitText();
     // Two fraction digits at most, no grouping: 210, 8.5, 12.35.
-    QString numberText(double value) const;
+    static QString numberText(double value);
 
     State validate(QString &input, int &pos) const override;
 };

@@ -2,6 +2,8 @@
 // values against a fixed range and against the chosen printer's PPD, names and number texts.
 #include "JWCustomPapersWindowController.h"
 
+#include "CustomPageSizeNumberFormatter.h"
+
 #include "model/JWPaperSize.h"
 #include "model/helpers/JWHelpers.h"
 #include "platform/hx/HXLog.h"
@@ -53,18 +55,7 @@ double JWCustomPapersWindowController::convertFromPoints(double value) const
 
 QString JWCustomPapersWindowController::getLocalizedString(double value) const
 {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    QString text = locale.toString(value, 'f', 2);
-    // At most two fraction digits: 8.50 is written 8.5 and 210.00 is 210.
-    const QString point = locale.decimalPoint();
-    if (text.contains(point)) {
-        while (text.endsWith(locale.zeroDigit()))
-            text.chop(1);
-        if (text.endsWith(point))
-            text.chop(point.size());
-    }
-    return text;
+    return CustomPageSizeNumberFormatter::numberText(value);
 }
 
 void JWCustomPapersWindowController::saveOriginalMargins(float top, float left, float bottom, float right)
