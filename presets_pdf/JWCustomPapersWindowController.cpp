@@ -9,6 +9,8 @@
 #include "model/helpers/JWHelpers.h"
 #include "platform/hx/HXAlertPresenter.h"
 #include "platform/hx/HXLog.h"
+#include "platform/hx/HXNotificationCenter.h"
+#include "panel/JWPrintPanelController.h"
 #include "platform/hx/HXPrintInfo.h"
 #include "platform/hx/HXViewController.h"
 #include "platform/printing/JWPreferences.h"
@@ -23,6 +25,8 @@
 #include <cups/ppd.h>
 
 using namespace JWPresetSheets;
+
+const QString kJWCustomPaperSizesHelpAnchor = QStringLiteral("prtct003");
 
 namespace {
 const char *const kFieldNames[7] = {nullptr, "widthTextField", "heightTextField", "topMarginTextField",
@@ -105,6 +109,7 @@ JWCustomPapersWindowController::JWCustomPapersWindowController(QDialog *window, 
     connectButton(m_removeButton, nullptr, &JWCustomPapersWindowController::removeSelectedPageSize);
     connectButton(m_okButton, "OK", &JWCustomPapersWindowController::ok);
     connectButton(m_cancelButton, "Cancel", &JWCustomPapersWindowController::cancel);
+    connectButton(content->findView<QPushButton>(QStringLiteral("helpButton")), nullptr, &JWCustomPapersWindowController::showHelp);
     if (m_actionPopup) {
         m_actionPopup->setPullsDown(true);
         m_actionPopup->addItemWithTitle(QStringLiteral("⚙"));
@@ -615,4 +620,11 @@ void JWCustomPapersWindowController::ok(QObject *)
 void JWCustomPapersWindowController::cancel(QObject *)
 {
     endSheet(window(), 0);
+}
+
+void JWCustomPapersWindowController::showHelp(QObject *)
+{
+    // As the panel's Help button: the anchor is announced for a host that shows help.
+    HXNotificationCenter::defaultCenter().postNotification(kJWHelpAnchorRequestedNotification, this,
+                                                           {{QStringLiteral("anchor"), kJWCustomPaperSizesHelpAnchor}});
 }

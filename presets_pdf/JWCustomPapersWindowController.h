@@ -32,6 +32,8 @@ extern const QString kPaperTopMarginKey;    // "topMargin"
 extern const QString kPaperBottomMarginKey; // "bottomMargin"
 extern const QString kPaperLeftMarginKey;   // "leftMargin"
 extern const QString kPaperRightMarginKey;  // "rightMargin"
+// The help anchor of the custom paper sizes topic.
+extern const QString kJWCustomPaperSizesHelpAnchor; // "prtct003"
 // The editor's own entry of a row: the margins the row came with, to reset it to.
 extern const QString kJWOriginalMarginsKey;  // "jwOriginalMargins"
 
@@ -76,6 +78,8 @@ public:
     Q_INVOKABLE void printerSelected(QObject *item);
     Q_INVOKABLE void ok(QObject *sender = nullptr);
     Q_INVOKABLE void cancel(QObject *sender = nullptr);
+    // Announces the custom paper sizes help anchor (kJWHelpAnchorRequestedNotification).
+    Q_INVOKABLE void showHelp(QObject *sender = nullptr);
     void setButtonStates();
 
     // The rows (records of the seven keys).

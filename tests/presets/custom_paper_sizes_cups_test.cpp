@@ -15,6 +15,7 @@
 #include "panel/JWPrintPanelController.h"
 #include "panel/JWStandardOptionsSectionController.h"
 #include "platform/hx/HXAlertPresenter.h"
+#include "platform/hx/HXNotificationCenter.h"
 #include "platform/hx/HXPrintInfo.h"
 #include "platform/hx/HXSheetPresenter.h"
 #include "platform/printing/JWCustomPapers.h"
@@ -419,6 +420,11 @@ TEST_F(CustomPapers, ThePageSetupSheetOpensTheEditorToo)
     Editor *e = row->customPapersSheet();
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->window()->parentWidget(), setup->pageSetupWindow()) << "a sheet on the page-setup window";
+    QString anchor;
+    auto help = HXNotificationCenter::defaultCenter().addObserver(kJWHelpAnchorRequestedNotification, nullptr,
+                                                                  [&](const HXNotification &n) { anchor = n.userInfo.value("anchor").toString(); });
+    click(e->window()->findChild<QPushButton *>(QStringLiteral("helpButton")));
+    EXPECT_EQ(anchor, kJWCustomPaperSizesHelpAnchor);
     click(e->addButton());
     click(e->okButton());
     EXPECT_EQ(row->customPapersSheet(), nullptr);
