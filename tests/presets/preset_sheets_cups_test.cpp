@@ -534,3 +534,37 @@ TEST_F(PresetSheets, AStoreThatCannotBeWrittenKeepsTheSheetOpen)
     EXPECT_EQ(p.pane()->showPresetsWindowController(), nullptr);
     EXPECT_TRUE(recordOf(true, QStringLiteral("Kept"), kMono).isEmpty());
 }
+
+TEST_F(PresetSheets, APrinterChangeDropsOnlyThePrintersPresets)
+{
+    OpenPanel p(kIPP);
+    ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return p.submenu() && p.itemOfPreset("Draft"); }, 30000));
+    p.info->setCollatePages(false);
+    saveThroughSheet(p, QStringLiteral("Uncollated"), 1, 0); // for all printers, on top
+    p.choose(p.itemOfPreset("Draft"));
+    ASSERT_EQ(p.appliedNames(), (QStringList{"Uncollated", "Draft"}));
+
+    JWPrinter mono = JWPrinterCreateFromPrinterID(kMono);
+    p.info->setCurrentPrinter(HXPrinterWrapper::initWithJWPrinter(mono, p.info));
+    JWRelease(mono);
+    fendrel::test::processEventsFor(20);
+    EXPECT_EQ(p.appliedNames(), QStringList{"Uncollated"}) << "the job preset went with its printer";
+    EXPECT_NE(p.info->quality(), "Draft");
+    EXPECT_FALSE(p.info->collatePages()) << "the preset that stays is in force";
+    EXPECT_EQ(p.itemOfPreset("Draft"), nullptr);
+    ASSERT_NE(p.itemOfPreset("Uncollated"), nullptr);
+    EXPECT_EQ(JWPopUpButton::itemState(p.itemOfPreset("Uncollated")), JWPopUpButton::StateOn);
+    EXPECT_EQ(p.popup()->text(), "Custom");
+
+    // A printer's own preset current: the next printer starts from Default Settings.
+    p.info->setNumCopies(2);
+    saveThroughSheet(p, QStringLiteral("Mono Twice"), 0, 1);
+    JWPrinter color = JWPrinterCreateFromPrinterID(kColor);
+    p.info->setCurrentPrinter(HXPrinterWrapper::initWithJWPrinter(color, p.info));
+    JWRelease(color);
+    fendrel::test::processEventsFor(20);
+    EXPECT_EQ(p.info->presetObject(), p.pane()->presetsController()->defaultSettingsPreset());
+    EXPECT_TRUE(p.appliedNames().isEmpty());
+    EXPECT_EQ(p.popup()->text(), "Default Settings");
+    EXPECT_EQ(p.info->numCopies(), 1);
+}
