@@ -288,7 +288,7 @@ TEST_F(PresetSheets, SavedForThisPrinterAndForAllPrinters)
     EXPECT_TRUE(color.contains("shown: Default Settings")) << qPrintable(color);
 }
 
-TEST_F(PresetSheets, JobPresetsStackAndTheChosenPresetPrints)
+TEST_F(PresetSheets, JobPresetsStackAndComeOffOneByOne)
 {
     OpenPanel p(kIPP);
     ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return p.submenu() && p.itemOfPreset("Report"); }, 30000))
