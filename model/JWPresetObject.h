@@ -16,6 +16,7 @@
 #pragma once
 
 #include "platform/hx/HXObject.h"
+#include "platform/printing/JWBase.h"
 #include "platform/printing/JWTypes.h"
 
 #include <QString>
@@ -128,6 +129,9 @@ public:
     void removeFromPrefs();
     // Whether the record of this preset is stored per printer.
     bool storedPerPrinter() const { return m_presetType == kJWPresetTypeCustomPrinter; }
+    // How the last store of the record went (kJWNoErr before any): a sheet that saves a preset
+    // must know when the user's preset did not reach the store.
+    JWStatus recordStatus() const { return m_recordStatus; }
 
     // ---- Applying and clearing (JWPresetObject_Apply.cpp)
     void applyToPrintInfo(const std::shared_ptr<HXPrintInfo> &printInfo);
@@ -176,4 +180,5 @@ private:
     int64_t m_presetBehavior = kJWPresetBehaviorReplace;
     std::shared_ptr<HXPrinterWrapper> m_printer;
     QString m_presetSummary;
+    JWStatus m_recordStatus = kJWNoErr;
 };

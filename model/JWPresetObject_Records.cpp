@@ -112,6 +112,7 @@ JWPreset JWPresetObject::createJWPresetWithPrintInfo(const std::shared_ptr<HXPri
 
 void JWPresetObject::storeRecord(const QVariantMap &record, const std::shared_ptr<HXPrinterWrapper> &printer)
 {
+    m_recordStatus = kJWNoErr;
     if (m_presetName.isEmpty())
         return;
     const bool perPrinter = storedPerPrinter();
@@ -121,6 +122,7 @@ void JWPresetObject::storeRecord(const QVariantMap &record, const std::shared_pt
         return;
     }
     const JWStatus status = RXBSetPresetPrintingPref(perPrinter, m_presetName, record, libraryPrinter(printer));
+    m_recordStatus = status;
     if (status != kJWNoErr)
         qCWarning(lcFendrelPresets, "%s: cannot store the preset \"%s\" (%d)", HX_METHOD,
                   qPrintable(m_presetName), int(status));

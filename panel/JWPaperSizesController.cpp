@@ -10,6 +10,7 @@
 #include "platform/hx/HXLog.h"
 #include "platform/hx/HXNotificationCenter.h"
 #include "platform/hx/HXPrintInfo.h"
+#include "platform/hx/HXSheetPresenter.h"
 
 #include <QAction>
 #include <QMenu>
@@ -321,6 +322,33 @@ void JWPaperSizesController::selectPaperSize(QAction *item)
 
 void JWPaperSizesController::showManageCustomPaperSizes(QObject *)
 {
-    qCDebug(lcFendrelPanel, "%s: the custom paper sizes sheet is not available", HX_METHOD);
     doUpdate();
+    const auto info = printInfo();
+    if (!info || m_customPapersSheet)
+        return;
+    auto *sheet = JWCustomPapersWindowController::customPapersSizeWindowController(info);
+    if (!sheet || !sheet->window()) {
+        delete sheet;
+        return;
+    }
+    m_customPapersSheet = sheet;
+    QWidget *parent = viewIfLoaded() ? viewIfLoaded()->window() : nullptr;
+    QPointer<JWPaperSizesController> self(this);
+    HXSheetPresenter::beginSheet(sheet->window(), parent, [self](int code) {
+        if (!self)
+            return;
+        JWCustomPapersWindowController *done = self->m_customPapersSheet;
+        self->m_customPapersSheet = nullptr;
+        if (done) {
+            done->window()->hide();
+            done->deleteLater();
+        }
+        if (code == 1) {
+            // The new papers are the printer's at once.
+            if (const auto printer = self->currentPrinter())
+                printer->getPaperListFromPrinter();
+            self->updatePaperSizePopupMenu();
+        }
+        self->doUpdate();
+    });
 }

@@ -12,6 +12,7 @@
 #include "JWPrintOptionItemViewController.h"
 
 #include "platform/hx/HXObservationToken.h"
+#include "presets_pdf/JWCustomPapersWindowController.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -58,12 +59,14 @@ public:
     JWPopUpButton *paperPopupButton() const { return m_paperPopupButton; }
     QLabel *paperTextView() const { return m_paperTextView; }
     std::shared_ptr<HXPrinterWrapper> observedPrinter() const { return m_observedPrinter; }
+    // The custom paper sizes sheet while it is open, else null.
+    JWCustomPapersWindowController *customPapersSheet() const { return m_customPapersSheet; }
     std::shared_ptr<HXPrinterWrapper> observedFormattingPrinter() const { return m_observedFormattingPrinter; }
 
 public Q_SLOTS:
     virtual void selectPaperSize(QAction *item);
-    // Opens the custom paper sizes sheet (not part of this row yet), then shows the current paper
-    // again instead of the command.
+    // Shows the current paper again instead of the command and opens the custom paper sizes
+    // sheet; after its OK the printer's papers are read again.
     void showManageCustomPaperSizes(QObject *sender = nullptr);
 
 protected:
@@ -76,6 +79,7 @@ protected:
 private:
     bool m_observingPrintInfo = false;
     QPointer<JWPopUpButton> m_paperPopupButton;
+    QPointer<JWCustomPapersWindowController> m_customPapersSheet;
     QPointer<QLabel> m_paperTextView, m_loadedPapersLabel, m_otherPapersLabel, m_customPapersLabel;
     std::shared_ptr<HXPrinterWrapper> m_observedPrinter;
     std::shared_ptr<HXPrinterWrapper> m_observedFormattingPrinter;

@@ -70,9 +70,13 @@ void JWPopUpButton::watchMenu(QMenu *menu)
 bool JWPopUpButton::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::ActionAdded || event->type() == QEvent::ActionChanged) {
-        if (QAction *a = static_cast<QActionEvent *>(event)->action())
+        if (QAction *a = static_cast<QActionEvent *>(event)->action()) {
             if (QMenu *sub = a->menu<QMenu *>())
                 watchMenu(sub);
+            // An owner may retitle the selected item (the presets pop-up does): the button follows.
+            if (event->type() == QEvent::ActionChanged && a == m_selected && text() != a->text())
+                refreshTitle();
+        }
     } else if (event->type() == QEvent::ActionRemoved) {
         if (static_cast<QActionEvent *>(event)->action() == m_selected) {
             m_selected = nullptr;

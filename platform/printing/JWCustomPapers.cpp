@@ -138,3 +138,17 @@ JWStatus JWPaperRemoveFromUserPrefs(JWPaper paper)
         return kJWIOErr;
     return removed ? kJWNoErr : kJWNotFoundErr;
 }
+
+JWStatus JWPaperReplaceUserPrefs(const QList<JWPaper> &papers)
+{
+    QVariantList records;
+    for (JWPaper paper : papers) {
+        if (!paper)
+            return kJWParamErr;
+        const QVariantMap rec = record(paper);
+        if (!records.contains(rec))
+            records.append(rec);
+    }
+    const bool ok = JWStore::update(storePath(), [&](QVariant &value) { writeRecords(value, records); });
+    return ok ? kJWNoErr : kJWIOErr;
+}

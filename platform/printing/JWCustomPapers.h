@@ -21,3 +21,6 @@ JWStatus JWPaperCopyUserPrefs(QList<JWPaper> *outList);
 JWStatus JWPaperAddToUserPrefs(JWPaper paper);
 // Removes every stored paper with the paper's identifier; kJWNotFoundErr when there was none.
 JWStatus JWPaperRemoveFromUserPrefs(JWPaper paper);
+// Replaces all stored papers with these, in this order, in one write: either the store holds
+// exactly these afterwards, or (kJWIOErr) it is as it was.
+JWStatus JWPaperReplaceUserPrefs(const QList<JWPaper> &papers);

@@ -2,6 +2,7 @@
 // settings ask for, a stopped queue holds them, secrets reach only the printer that takes them,
 // and refused jobs leave nothing behind.
 #include "platform/printing/JWJobSubmit.h"
+#include "support/JobAttributes.h"
 #include "support/PrintSystem.h"
 #include "support/TestApp.h"
 
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 using fendrel::test::PrintSystem;
+using fendrel::test::jobAttributes;
 
 namespace {
 
@@ -27,26 +29,6 @@ const QString kFirst = QStringLiteral("com.zelto.print.PrintSettings.JWFirstPage
 const QString kLast = QStringLiteral("com.zelto.print.PrintSettings.JWLastPage");
 const QString kMedia = QStringLiteral("com.zelto.print.PageToPaperMappingMediaName");
 const QString kJobName = QStringLiteral("com.zelto.print.JobInfo.JWJobName");
-
-// The job's attributes as the scheduler reports them, each value in IPP's text form.
-QMap<QByteArray, QByteArray> jobAttributes(int jobID)
-{
-    QMap<QByteArray, QByteArray> out;
-    ipp_t *request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
-    const QByteArray uri = "ipp://localhost/jobs/" + QByteArray::number(jobID);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.constData());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-    ipp_t *response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
-    for (ipp_attribute_t *a = ippFirstAttribute(response); a; a = ippNextAttribute(response)) {
-        if (!ippGetName(a) || ippGetGroupTag(a) != IPP_TAG_JOB)
-            continue;
-        char text[1024];
-        ippAttributeString(a, text, sizeof text);
-        out.insert(ippGetName(a), text);
-    }
-    ippDelete(response);
-    return out;
-}
 
 // What the scheduler keeps of the job on disk for its backend (its control file).
 QMap<QByteArray, QByteArray> spooledAttributes(int jobID)
