@@ -130,11 +130,8 @@ void JWPrintPanelController::applyInitialPrinter(JWPrinter candidate)
     if (!printer)
         return;
     m_printInfo->setPrinter(printer);
+    // The printer-change path sets the Print button (a fax waits for its recipients).
     m_printInfo->setCurrentPrinter(HXPrinterWrapper::initWithHXPrinter(printer, m_printInfo));
-    if (m_printButton) {
-        auto current = m_printInfo->currentPrinter();
-        m_printButton->setEnabled(!current || !current->isGeneric());
-    }
 }
 
 void JWPrintPanelController::preparePageFormatAndPrintSettings()

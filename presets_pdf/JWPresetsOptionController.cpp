@@ -71,7 +71,9 @@ void JWPresetsOptionController::setPrintInfo(const std::shared_ptr<HXPrintInfo> 
         if (m_presetsController)
             printInfo->setPresetObject(m_presetsController->defaultSettingsPreset());
     } else {
-        restoreLastPresetUsed();
+        // The panel may find its first printer off the main thread: a preset used last that is
+        // not listed yet (a printer's own) is restored once the next printer is current.
+        m_restoreWhenPrinterArrives = !restoreLastPresetUsed();
     }
 
     QPointer<JWPresetsOptionController> self(this);
@@ -107,9 +109,14 @@ void JWPresetsOptionController::printerDidChange()
     const auto info = printInfo();
     if (!info || info->currentPrinter() == m_savedCurrentPrinter)
         return;
+    // The first real printer arriving (the panel finds it off the main thread) takes over
+    // nothing from a printer of its own, so nothing is dropped.
+    const bool arrival = !m_savedCurrentPrinter || m_savedCurrentPrinter->isGeneric();
     m_savedCurrentPrinter = info->currentPrinter();
     const auto current = info->presetObject();
-    if (current && current->isPrinterPreset()) {
+    if (arrival) {
+        // nothing to take off
+    } else if (current && current->isPrinterPreset()) {
         if (m_presetsController)
             applyAsCurrent(m_presetsController->defaultSettingsPreset());
         updateSelectedPreset();
@@ -127,6 +134,11 @@ void JWPresetsOptionController::printerDidChange()
     }
     updatePresetLists();
     updatePresetPopupMenu();
+    if (m_restoreWhenPrinterArrives) {
+        m_restoreWhenPrinterArrives = false;
+        restoreLastPresetUsed();
+        updateSelectedPreset();
+    }
 }
 
 // ---- Lists and menu
@@ -344,13 +356,17 @@ void JWPresetsOptionController::menuDidClose(QMenu *)
     updateAdditivePresetsMenuTitle();
 }
 
-void JWPresetsOptionController::restoreLastPresetUsed()
+bool JWPresetsOptionController::restoreLastPresetUsed()
 {
     if (!m_presetsController || !m_presetsPopupButton)
-        return;
+        return true;
     const QString name = m_presetsController->lastUsedPresetName();
-    if (name.isNull())
-        return;
+    if (name.isNull()) {
+        // Before the panel's first printer is current there is nothing to ask yet.
+        const auto info = printInfo();
+        const auto current = info ? info->currentPrinter() : nullptr;
+        return current && !current->isGeneric();
+    }
     for (QAction *item : m_presetsPopupButton->itemArray()) {
         if (item->isSeparator() || item->text() != name)
             continue;
@@ -358,8 +374,9 @@ void JWPresetsOptionController::restoreLastPresetUsed()
         const auto preset = presetOf(JWPopUpButton::representedObject(item));
         if (preset && preset->presetType() != kJWPresetTypeDefaultSettings)
             applyAsCurrent(preset);
-        return;
+        return true;
     }
+    return false;
 }
 
 void JWPresetsOptionController::applyAsCurrent(const std::shared_ptr<JWPresetObject> &preset)

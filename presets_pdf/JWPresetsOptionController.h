@@ -53,7 +53,7 @@ public:
     void updatePresetPopupMenu();
     void updateSelectedPreset();
     void updateAdditivePresetsMenuTitle();
-    void restoreLastPresetUsed();
+    bool restoreLastPresetUsed(); // false when its preset is not listed
     QAction *addPresetToMenu(const std::shared_ptr<JWPresetObject> &preset, QMenu *menu, const QString &title);
     QAction *addPresetToMenu(const std::shared_ptr<JWPresetObject> &preset, QMenu *menu);
 
@@ -88,6 +88,7 @@ private:
     QPointer<JWPopUpButton> m_presetsPopupButton;
     std::shared_ptr<JWPresetsController> m_presetsController;
     std::shared_ptr<HXPrinterWrapper> m_savedCurrentPrinter;
+    bool m_restoreWhenPrinterArrives = false;
     JWPresetList m_snapshotPresets;
     JWPresetList m_standardPresets;
     JWPresetList m_additivePrinterPresets;

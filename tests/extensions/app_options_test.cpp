@@ -535,6 +535,7 @@ TEST_F(AppPanesInThePanelTest, AnUnopenedFaultyPanelDoesNotHoldUpPrinting)
     open({"Throwing.plugin"});
     info->setDestinationInfo(kJWDestinationPreview, kJWDestinationFormatPDF, QUrl());
     panel->printButtonClicked(panel->printButton());
+    fendrel::test::processEventsUntil([&] { return panel->dismissalCode() >= 0; }, 15000);
     EXPECT_EQ(panel->dismissalCode(), 1);
 }
 

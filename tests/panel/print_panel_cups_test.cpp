@@ -102,8 +102,11 @@ protected:
     // Loads the window and waits for the printer it asks for off the main thread.
     bool loadWindow()
     {
-        return panel->panelWindow() &&
-               fendrel::test::processEventsUntil([&] { return !panel->isChoosingInitialPrinter(); }, 15000);
+        if (!panel->panelWindow() ||
+            !fendrel::test::processEventsUntil([&] { return !panel->isChoosingInitialPrinter(); }, 15000))
+            return false;
+        fendrel::test::processEventsFor(20); // the visibility pass is queued
+        return true;
     }
     bool isShown(Role role) const
     {
@@ -259,6 +262,7 @@ TEST_F(PrintPanelCupsTest, ThePrinterPrintedToBecomesTheDefaultButNeverTheGeneri
         // Opening in the PDF viewer finishes without asking the printer.
         info->setDestinationInfo(kJWDestinationPreview, kJWDestinationFormatPDF, QUrl());
         panel->printButtonClicked(panel->printButton());
+        fendrel::test::processEventsUntil([&] { return panel->dismissalCode() >= 0; }, 15000);
         EXPECT_EQ(panel->dismissalCode(), 1);
         EXPECT_EQ(ZNWCopyDefaultPrinterName(), c.defaultAfter);
         PrintSystem::clearUserOptions();

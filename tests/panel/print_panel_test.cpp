@@ -289,6 +289,7 @@ TEST_F(PrintPanelTest, PrintCheckAsksInOrderAndStopsAtTheFirstRefusal)
 
     fakes.allow.clear();
     panel->printButtonClicked(panel->printButton());
+    fendrel::test::processEventsUntil([&] { return panel->dismissalCode() >= 0; }, 15000);
     EXPECT_EQ(panel->dismissalCode(), 1) << "the PDF viewer destination finishes at once";
     EXPECT_FALSE(fake(Role::VendorPrinterOptions)->closedWithCancel);
 }

@@ -65,6 +65,7 @@ struct OpenPanel {
         JWRelease(p);
         panel->prepareTrellisPrintWindow(info, kJWPanelOptionCopies | kJWPanelOptionPageRange, {});
         EXPECT_NE(panel->panelWindow(), nullptr);
+        EXPECT_TRUE(fendrel::test::processEventsUntil([&] { return !panel->isChoosingInitialPrinter(); }, 15000));
     }
     ~OpenPanel()
     {

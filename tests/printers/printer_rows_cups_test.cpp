@@ -75,6 +75,9 @@ protected:
         fendrel::test::ensureApp();
         FendrelBundle();
         JWRegisterPrinterInterfaceClasses();
+        // Printing to a driverless printer puts it in the account list, which the pop-up shows
+        // first: what other tests printed is not this test's concern.
+        QFile::remove(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/fendrel/nimbolt-printers.json"));
     }
     void SetUp() override { info = HXPrintInfo::create(); }
 
@@ -112,7 +115,8 @@ QStringList furtherQueueTitles()
             continue;
         const char *infoText = cupsGetOption("printer-info", dest->num_options, dest->options);
         const char *location = cupsGetOption("printer-location", dest->num_options, dest->options);
-        titles << QStringLiteral("%1 (%2)").arg(QString::fromUtf8(infoText ? infoText : ""), QString::fromUtf8(location ? location : ""));
+        const QString name = QString::fromUtf8(infoText ? infoText : "");
+        titles << (location && *location ? QStringLiteral("%1 (%2)").arg(name, QString::fromUtf8(location)) : name);
         cupsFreeDests(1, dest);
     }
     return titles;
@@ -143,7 +147,7 @@ TEST_F(PrinterRowsTest, PopUpListsTheSectionsInOrder)
     QStringList shown = readBack(c->printerPopupButton());
     for (const QString &further : furtherQueueTitles())
         shown.removeAll(further);
-    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(shown, expected) << shown.join(u'|').toStdString();
 
     // The stopped queue carries the red badge and its error text as tool tip.
     QAction *stopped = itemTitled(c->printerPopupButton(), QStringLiteral("Fendrel Stopped (Basement)"));

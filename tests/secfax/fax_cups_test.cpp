@@ -40,6 +40,7 @@ protected:
         info = HXPrintInfo::create();
         panel = secfax::openPanel(info, QStringLiteral("fendrel_fax"));
         ASSERT_TRUE(panel && panel->panelWindow());
+        ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return !panel->isChoosingInitialPrinter(); }, 15000));
         panel->panelWindow()->show();
         QApplication::setActiveWindow(panel->panelWindow());
         fendrel::test::processEventsFor(20);
@@ -191,6 +192,7 @@ TEST_F(FaxCupsTest, AFaxReachesTheFaxQueueWithItsRecipients)
     ASSERT_TRUE(printEnabled());
     // Print ends the editing of the field the user is in and checks the recipients.
     panel->printButtonClicked(panel->printButton());
+    fendrel::test::processEventsUntil([&] { return panel->dismissalCode() >= 0; }, 15000);
     ASSERT_EQ(panel->dismissalCode(), 1);
     EXPECT_EQ(info->destinationType(), kJWDestinationFax);
     QTemporaryDir tmp;

@@ -57,6 +57,7 @@ protected:
         info = HXPrintInfo::create();
         panel = secfax::openPanel(info, QString::fromLatin1(queue));
         ASSERT_TRUE(panel && panel->panelWindow()) << queue;
+        ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return !panel->isChoosingInitialPrinter(); }, 15000));
         panel->panelWindow()->show();
         QApplication::setActiveWindow(panel->panelWindow());
         fendrel::test::processEventsFor(20);
@@ -95,6 +96,7 @@ protected:
     {
         const QStringList before = secfax::receivedJobs(receivedKey);
         panel->printButtonClicked(panel->printButton());
+        fendrel::test::processEventsUntil([&] { return panel->dismissalCode() >= 0; }, 15000);
         EXPECT_EQ(panel->dismissalCode(), 1);
         const auto result = secfax::deliver(info, secfax::writeDocument(tmp));
         EXPECT_EQ(result.status, kJWNoErr) << qPrintable(result.message);

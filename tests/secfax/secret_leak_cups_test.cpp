@@ -77,6 +77,7 @@ TEST(SecretLeakCupsTest, TheMarkersReachTheJobAndNothingElse)
     auto info = HXPrintInfo::create();
     auto panel = secfax::openPanel(info, QStringLiteral("fendrel_sec_mandatory"));
     ASSERT_TRUE(panel && panel->panelWindow());
+    ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return !panel->isChoosingInitialPrinter(); }, 15000));
     panel->panelWindow()->show();
     QApplication::setActiveWindow(panel->panelWindow());
     auto *section = qobject_cast<JWPrinterOptionsSectionController *>(panel->pane(Role::PrinterOptions));
@@ -111,6 +112,8 @@ TEST(SecretLeakCupsTest, TheMarkersReachTheJobAndNothingElse)
 
     const QStringList before = secfax::receivedJobs("FENDREL_SEC_MANDATORY_RECEIVED");
     panel->printButtonClicked(panel->printButton());
+    // The queue's state is asked off the main thread before the panel ends.
+    ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return panel->dismissalCode() >= 0; }, 15000));
     ASSERT_EQ(panel->dismissalCode(), 1);
     QTemporaryDir tmp;
     const auto result = secfax::deliver(info, secfax::writeDocument(tmp));
