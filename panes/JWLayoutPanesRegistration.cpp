@@ -1,6 +1,7 @@
 // The layout, two-sided and colour, and paper-handling panes and their rows, by class name.
 #include "JWBookletViewController.h"
 #include "JWBorderTypeViewController.h"
+#include "JWPaperHandlingController.h"
 #include "JWDuplexController.h"
 #include "JWFlipHorizontalViewController.h"
 #include "JWLayoutController.h"
@@ -27,4 +28,13 @@ void JWRegisterLayoutPanesInterfaceClasses()
     HXInterfaceLoader::registerControllerClass<JWBookletViewController>(QStringLiteral("JWBookletViewController"));
     HXInterfaceLoader::registerControllerClass<JWPrintInColorController>(QStringLiteral("JWPrintInColorController"));
     HXInterfaceLoader::registerControllerClass<JWDuplexController>(QStringLiteral("JWDuplexController"));
+    HXInterfaceLoader::registerControllerClass<JWPaperHandlingController>(QStringLiteral("JWPaperHandlingController"));
+    HXInterfaceLoader::registerControllerClass<JWCollatePagesController>(QStringLiteral("JWCollatePagesController"));
+    HXInterfaceLoader::registerControllerClass<JWPagesToPrintViewController>(QStringLiteral("JWPagesToPrintViewController"));
+    HXInterfaceLoader::registerControllerClass<JWPageOrderViewController>(QStringLiteral("JWPageOrderViewController"));
+    HXInterfaceLoader::registerControllerClass<JWScaleToFitPaperViewController>(
+        QStringLiteral("JWScaleToFitPaperViewController"));
+    HXInterfaceLoader::registerControllerClass<JWDestinationPaperSizeViewController>(
+        QStringLiteral("JWDestinationPaperSizeViewController"));
+    HXInterfaceLoader::registerControllerClass<JWScaleDownOnlyViewController>(QStringLiteral("JWScaleDownOnlyViewController"));
 }

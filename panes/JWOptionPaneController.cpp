@@ -30,7 +30,7 @@ void localizeMenu(QMenu *menu, const QString &table)
 }
 } // namespace
 
-void JWLocalizeInterfaceTexts(QWidget *root, const QString &table)
+void JWLocalizePaneTexts(QWidget *root, const QString &table)
 {
     if (!root)
         return;
@@ -66,7 +66,7 @@ JWOptionPaneController::~JWOptionPaneController()
 void JWOptionPaneController::awakeFromInterface()
 {
     JWDisclosurePrintOptionController::awakeFromInterface();
-    JWLocalizeInterfaceTexts(viewIfLoaded(), stringsTable());
+    JWLocalizePaneTexts(viewIfLoaded(), stringsTable());
 }
 
 void JWOptionPaneController::stackRows(HXStackView *stack, const QList<StackEntry> &entries)

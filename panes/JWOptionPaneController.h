@@ -35,7 +35,7 @@
 // The text for an English wording: the family table first, then the default table.
 QString JWPaneLocalizedString(const QString &english, const QString &table);
 // Looks every text of the widget tree (labels, buttons, tool tips, pop-up items) up as above.
-void JWLocalizeInterfaceTexts(QWidget *root, const QString &table);
+void JWLocalizePaneTexts(QWidget *root, const QString &table);
 // Fills an empty pop-up with the items its description lists in the string-list property
 // "menuItems" ("-" is a separator).
 void JWFillPopUpFromInterface(JWPopUpButton *popUp);

@@ -84,5 +84,5 @@ void JWOptionRowController::awakeFromInterface()
     QList<JWPopUpButton *> popUps = v->findChildren<JWPopUpButton *>();
     for (JWPopUpButton *popUp : popUps)
         JWFillPopUpFromInterface(popUp);
-    JWLocalizeInterfaceTexts(v, stringsTable());
+    JWLocalizePaneTexts(v, stringsTable());
 }
