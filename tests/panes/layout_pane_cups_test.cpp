@@ -3,7 +3,10 @@
 // the pane summary and the preset summary.
 #include "panes_test_support.h"
 
+#include "panes/JWBookletViewController.h"
 #include "panes/JWLayoutController.h"
+
+#include "platform/hx/HXInterfaceLoader.h"
 
 #include "model/JWPrintInfoTypes.h"
 
@@ -15,7 +18,12 @@ namespace {
 
 class LayoutPane : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { setUpPrintSystem(); }
+    static void SetUpTestSuite()
+    {
+        setUpPrintSystem();
+        ASSERT_TRUE(addBookletQueue());
+    }
+    static void TearDownTestSuite() { removeBookletQueue(); }
     void open(const char *queue)
     {
         info = printInfoOn(queue);
@@ -195,6 +203,35 @@ TEST_F(LayoutPane, PresetSummary)
     // The panel's own builder reaches the pane by its method name.
     EXPECT_EQ(JWPrintPanelSections::invokeSummary(pane.get(), "presetSummaryForLayoutOptions", {{"BookletType", 2}}),
               "Layout: Print As Booklet");
+}
+
+// The booklet switch row, for a description that stacks it on its own.
+TEST_F(LayoutPane, BookletSwitchRow)
+{
+    const QByteArray description = R"(<ui version="4.0"><widget class="QWidget" name="root">
+      <widget class="QWidget" name="bookletRow">
+        <property name="controllerClass" stdset="0"><string>JWBookletViewController</string></property>
+        <layout class="QHBoxLayout"><item><widget class="QCheckBox" name="bookletSwitch">
+          <property name="text"><string>Print as booklet</string></property></widget></item></layout>
+      </widget></widget></ui>)";
+    std::unique_ptr<QWidget> root(HXInterfaceLoader::loadFromData(description, nullptr));
+    ASSERT_NE(root, nullptr);
+    auto *row = root->findChild<JWBookletViewController *>();
+    ASSERT_NE(row, nullptr);
+    ASSERT_NE(row->bookletSwitch(), nullptr);
+    root->show();
+    info = printInfoOn("fendrel_booklet");
+    row->setPrintInfo(info);
+    ASSERT_TRUE(row->shouldBeShown());
+    click(row->bookletSwitch());
+    EXPECT_EQ(info->bookletStyle(), kJWBookletOnBookletPrinter);
+    EXPECT_EQ(row->summary(), "Print As Booklet");
+    switchTo(info, "fendrel_mono");
+    EXPECT_FALSE(row->shouldBeShown());
+    EXPECT_EQ(info->bookletStyle(), kJWBookletOff);
+    EXPECT_FALSE(row->bookletSwitch()->isChecked());
+    info->setValueInPrintSettings(qlonglong(kJWBooklet), QStringLiteral("BookletType")); // as an application may
+    EXPECT_TRUE(row->summary().isNull()) << "no booklet line where the row is not shown";
 }
 
 TEST_F(LayoutPane, ReleasedPaneLeavesNoObserver)

@@ -12,6 +12,7 @@
 #include "panes/JWPrintInColorController.h"
 
 #include "model/JWPrintInfoKeys.h"
+#include "platform/discovery/KQDefaults.h"
 #include "platform/printing/JWJobSubmit.h"
 #include "platform/printing/JWPreferences.h"
 #include "platform/printing/JWSession.h"
@@ -64,15 +65,44 @@ QString writeDocument(const QString &folder, int pages)
     return path;
 }
 
+// A queue of this test's own on the test bench's driverless printer: the scheduler retitles a
+// driverless queue from the printer once it has printed, which other tests must not see.
+const char kJobQueue[] = "fendrel_layout_job";
+
 TEST(PanelPrintJob, TheJobCarriesWhatThePanesShow)
 {
     setUpPrintSystem();
+    ASSERT_TRUE(PrintSystem::run({"lpadmin", "-p", kJobQueue, "-E", "-v", PrintSystem::ippURI(), "-m", "everywhere",
+                                  "-D", "Fendrel Layout Job"})
+                    .ok());
+    // Printing to a driverless printer records it in the user's printer list; the test leaves
+    // that list as it found it.
+    struct Restore {
+        QString path = KQDefaults::NimboltPrintersPath();
+        QByteArray saved;
+        bool existed = false;
+        Restore()
+        {
+            QFile f(path);
+            existed = f.open(QIODevice::ReadOnly);
+            saved = existed ? f.readAll() : QByteArray();
+        }
+        ~Restore()
+        {
+            PrintSystem::run({"lpadmin", "-x", kJobQueue});
+            QFile f(path);
+            if (!existed)
+                f.remove();
+            else if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                f.write(saved);
+        }
+    } restore;
     RXBSetPrintingPref(QStringLiteral("UseLastPrinterAsCurrentPrinter"), false);
     auto info = HXPrintInfo::create();
     info->setPageCount(8);
     JWPrintPanelController panel(QStringLiteral("ui/JWPrintPanel"));
     panel.prepareTrellisPrintWindow(info, 0, {});
-    JWPrinter queue = JWPrinterCreateFromPrinterID(QStringLiteral("fendrel_ipp"));
+    JWPrinter queue = JWPrinterCreateFromPrinterID(QString::fromLatin1(kJobQueue));
     ASSERT_NE(queue, nullptr);
     JWSessionSetCurrentJWPrinter(info->JWPrintSession(), queue);
     RXBSessionSetApplicationSetPrinter(info->JWPrintSession(), true);
@@ -111,6 +141,7 @@ TEST(PanelPrintJob, TheJobCarriesWhatThePanesShow)
     panel.printButtonClicked(panel.printButton());
     fendrel::test::processEventsUntil([&] { return panel.dismissalCode() >= 0; }, 15000);
     ASSERT_EQ(panel.dismissalCode(), 1);
+    PrintSystem::clearUserOptions(); // the printer printed to became the user's default
 
     // Delivered as the application does: the session's printer, the settings, the document.
     QTemporaryDir folder;
@@ -125,6 +156,13 @@ TEST(PanelPrintJob, TheJobCarriesWhatThePanesShow)
     ASSERT_EQ(JWSaveDocumentForDestination(request, &result), kJWNoErr) << result.message.toStdString();
     ASSERT_GT(result.jobID, 0);
 
+    // The job ends before the test does, so that the printer is idle again for the next test.
+    EXPECT_TRUE(fendrel::test::processEventsUntil(
+        [&] {
+            const QString state = jobAttributes(result.jobID).value(QStringLiteral("job-state"));
+            return state == "completed" || state == "aborted" || state == "canceled";
+        },
+        30000));
     const auto attrs = jobAttributes(result.jobID);
     const struct {
         const char *name;

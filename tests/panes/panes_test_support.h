@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QMenu>
 #include <QTest>
 #include <memory>
@@ -54,6 +56,41 @@ inline void switchTo(const std::shared_ptr<HXPrintInfo> &info, const char *queue
     auto printer = wrap(queue, info);
     ASSERT_NE(printer, nullptr) << queue;
     info->setCurrentPrinter(printer);
+}
+
+// "fendrel_booklet": a second driverless queue on the test bench's IPP printer, described as the
+// scheduler describes a printer that also makes booklets (finishing 13, booklet-maker) and
+// prints Adobe RGB: fendrel_ipp's own description with the lines such a printer adds. Made for
+// the tests that need it and removed after them, so that no other test sees a second printer.
+inline const char kBookletQueue[] = "fendrel_booklet";
+inline bool addBookletQueue()
+{
+    QFile generated(fendrel::test::PrintSystem::runDir() + QStringLiteral("/etc/ppd/fendrel_ipp.ppd"));
+    if (!generated.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray ppd = generated.readAll();
+    const QByteArray rgb = "*C.ColorModel RGB/Color: \"\"\n";
+    const qsizetype at = ppd.indexOf(rgb);
+    if (at < 0)
+        return false;
+    ppd.insert(at + rgb.size(), "*ColorModel AdobeRGB: \"<</cupsColorSpace 20/cupsBitsPerColor 8/cupsColorOrder 0/"
+                                "cupsCompression 0>>setpagedevice\"\n*C.ColorModel AdobeRGB/Deep Color: \"\"\n");
+    ppd += "*OpenUI *Booklet: Boolean\n*OrderDependency: 10 AnySetup *Booklet\n*DefaultBooklet: False\n"
+           "*Booklet False: \"\"\n*Booklet True: \"\"\n*CloseUI: *Booklet\n"
+           "*cupsIPPFinishings 13/booklet-maker: \"*Booklet True\"\n";
+    static QTemporaryDir folder;
+    QFile out(folder.path() + QStringLiteral("/booklet.ppd"));
+    if (!out.open(QIODevice::WriteOnly) || out.write(ppd) != ppd.size())
+        return false;
+    out.close();
+    return fendrel::test::PrintSystem::run({"lpadmin", "-p", kBookletQueue, "-E", "-v",
+                                            fendrel::test::PrintSystem::ippURI(), "-P", out.fileName(), "-D",
+                                            "Fendrel Booklet IPP", "-L", "Bindery"})
+        .ok();
+}
+inline void removeBookletQueue()
+{
+    fendrel::test::PrintSystem::run({"lpadmin", "-x", kBookletQueue});
 }
 
 // A pane as the panel makes it (class name and description), shown in a window of its own.

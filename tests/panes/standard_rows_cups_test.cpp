@@ -20,7 +20,9 @@ protected:
     {
         setUpPrintSystem();
         JWRegisterStandardOptionsInterfaceClasses();
+        ASSERT_TRUE(addBookletQueue());
     }
+    static void TearDownTestSuite() { removeBookletQueue(); }
     void open(const char *queue, int64_t pageCount = 3)
     {
         info = printInfoOn(queue);
@@ -98,6 +100,31 @@ TEST_F(StandardRows, ColorSwitch)
     info->setColorModel(kJWColorModelAdobeRGB);
     EXPECT_TRUE(color->printInColorSwitch()->isChecked());
     color->doUpdate();
+    EXPECT_EQ(info->colorModel(), kJWColorModelAdobeRGB);
+}
+
+TEST_F(StandardRows, WideGamutColorPopUp)
+{
+    open("fendrel_wide_gamut");
+    ASSERT_TRUE(shown(color));
+    ASSERT_TRUE(color->usingColorMenu());
+    JWPopUpButton *menu = color->colorMenu();
+    EXPECT_TRUE(menu->isVisibleTo(color->view()));
+    EXPECT_FALSE(color->printInColorSwitch()->isVisibleTo(color->view()));
+    EXPECT_EQ(titles(menu), QStringList({"Black & White", "Color", "Wide Gamut Color"}));
+    const struct {
+        int position;
+        QString model;
+    } cases[] = {{2, kJWColorModelP3E}, {0, kJWColorModelGray}, {1, kJWColorModelRGB}};
+    for (const auto &c : cases) {
+        choose(menu, c.position);
+        EXPECT_EQ(info->colorModel(), c.model);
+    }
+    // A colour model the menu has no item for: shown as colour, and left as it is.
+    info->setColorModel(kJWColorModelGray);
+    info->setValueInPrintSettings(kJWColorModelAdobeRGB, QStringLiteral("ColorModel"));
+    info->sendDidChangeValueForKey(QStringLiteral("colorModel"));
+    EXPECT_EQ(menu->indexOfSelectedItem(), 1);
     EXPECT_EQ(info->colorModel(), kJWColorModelAdobeRGB);
 }
 
