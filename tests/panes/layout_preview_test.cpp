@@ -1,5 +1,6 @@
 // The preview follows the layout pane: pages per sheet, direction, border and mirror chosen
-// through the pane's widgets change the sheets the preview composes (read back pixel by pixel).
+// through the pane's widgets change the sheets the preview composes (read back pixel by pixel);
+// and the pane's texts in German from its family's table.
 #include "panel/JWPopUpButton.h"
 #include "panel/JWPrintPanelSections.h"
 #include "panel/JWPrintPreviewPageFetcher.h"
@@ -9,6 +10,9 @@
 
 #include "model/helpers/JWHelpers.h"
 
+#include <QCheckBox>
+#include <QLabel>
+#include <QLocale>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -104,6 +108,29 @@ TEST_F(LayoutPreview, SheetsFollowBorderAndMirror)
     QImage mirrored = sheet(0, QSizeF(200, 300));
     EXPECT_EQ(mirrored.pixelColor(60, 150), QColor(Qt::blue));
     EXPECT_EQ(mirrored.pixelColor(140, 150), QColor(Qt::red));
+}
+
+} // namespace
+
+namespace {
+
+// The pane's texts come from its family's table in the user's language.
+TEST(LayoutPaneTexts, GermanWording)
+{
+    fendrel::test::ensureApp();
+    ASSERT_NE(FendrelBundle(), nullptr);
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    auto info = makePrintInfo(4);
+    std::unique_ptr<JWLayoutController> pane(qobject_cast<JWLayoutController *>(
+        JWPrintPanelSections::makePane(QStringLiteral("JWLayoutController"), QStringLiteral("ui/JWLayout"))));
+    ASSERT_NE(pane, nullptr);
+    pane->setPrintInfo(info);
+    EXPECT_EQ(pane->pagesPerSheetViewController()->titleTextField()->text(), "Seiten pro Blatt:");
+    EXPECT_EQ(pane->borderViewController()->borderTypePopUpButton()->itemAtIndex(2)->text(), "Einfache Haarlinie");
+    EXPECT_EQ(pane->flipHorizontalViewController()->flipHorizontalSwitch()->text(), "Horizontal spiegeln");
+    EXPECT_EQ(pane->summaryTextField()->text(), "Seiten pro Blatt: 1");
+    EXPECT_EQ(pane->presetSummaryForLayoutOptions({{"BookletType", 1}}), "Layout: Als Broschüre drucken");
+    QLocale::setDefault(QLocale::c());
 }
 
 } // namespace
