@@ -8,6 +8,7 @@
 #include "panes/JWPrintInColorController.h"
 
 #include "model/JWPrintInfoTypes.h"
+#include "platform/hx/HXNotificationCenter.h"
 #include "platform/hx/HXStackView.h"
 
 using namespace panes;
@@ -78,6 +79,26 @@ TEST_F(StandardRows, WhichPrintersShowTheRows)
     switchTo(info, "fendrel_fax");
     EXPECT_FALSE(shown(duplex));
     EXPECT_EQ(info->duplexMode(), uint32_t(kJWDuplexNone)) << "a printer that prints one side only";
+}
+
+// A change of what the printer can do makes the section decide again, for the printer the rows
+// follow now (not the one they started with).
+TEST_F(StandardRows, PrinterCapabilityChangesReachTheSection)
+{
+    open("fendrel_ipp");
+    int told = 0;
+    HXObservationToken token = HXNotificationCenter::defaultCenter().addObserver(
+        kJWStandardOptionsNeedsUpdateNotification, info.get(), [&](const HXNotification &) { ++told; });
+    const auto first = info->currentPrinter();
+    switchTo(info, "fendrel_color");
+    const auto second = info->currentPrinter();
+    first->didChangeValueForKey(QStringLiteral("canPrintColor"));
+    first->didChangeValueForKey(QStringLiteral("canDuplex"));
+    EXPECT_EQ(told, 0) << "the old printer is no longer watched";
+    second->didChangeValueForKey(QStringLiteral("canPrintColor"));
+    EXPECT_EQ(told, 1);
+    second->didChangeValueForKey(QStringLiteral("canDuplex"));
+    EXPECT_EQ(told, 2);
 }
 
 TEST_F(StandardRows, ColorSwitch)
