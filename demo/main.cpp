@@ -7,7 +7,9 @@
 
 #include "model/HXPrinterWrapper.h"
 #include "model/helpers/JWHelpers.h"
+#include "panel/JWDisclosurePrintOptionController.h"
 #include "panel/JWPageSetupController.h"
+#include "panel/JWPrintOptionsViewController.h"
 #include "panel/JWPrintPanelController.h"
 #include "platform/hx/HXPrintInfo.h"
 #include "platform/hx/HXWindowController.h"
@@ -51,6 +53,18 @@ QString settingsSummary(const std::shared_ptr<HXPrintInfo> &info)
             lines << QStringLiteral("  %1 = %2").arg(it.key(), it.value().toString());
     }
     return lines.join(QLatin1Char('\n'));
+}
+// Opens the layout pane as a user would and scrolls it into view, so the picture shows its rows.
+void openLayoutPane(JWPrintPanelController *panel)
+{
+    auto *layout = qobject_cast<JWDisclosurePrintOptionController *>(panel->pane(JWPrintPanelController::Role::Layout));
+    JWPrintOptionsViewController *options = panel->printOptionsViewController();
+    if (!layout || !options || !options->printOptionsScrollView())
+        return;
+    layout->disclosureButtonClicked(layout->disclosureButton());
+    waitFor([] { return false; }, 500);
+    options->printOptionsScrollView()->ensureWidgetVisible(layout->view(), 0, 0);
+    waitFor([] { return false; }, 200);
 }
 } // namespace
 
@@ -121,6 +135,8 @@ int main(int argc, char **argv)
         return 1;
     }
     waitFor([] { return false; }, 1500); // let the printer list, preview and panes settle
+    if (auto *panel = qobject_cast<JWPrintPanelController *>(sheet))
+        openLayoutPane(panel);
     const bool saved = sheet->window()->grab().save(pngPath);
     out << (saved ? QStringLiteral("Rendered the %1 to %2").arg(parser.isSet(pageSetup) ? QStringLiteral("page-setup sheet") : QStringLiteral("print panel"), pngPath)
                   : QStringLiteral("Could not write %1").arg(pngPath)) << Qt::endl;

@@ -217,6 +217,12 @@ TEST_F(StandardRows, SectionShowsEachRowForTheFlagsAndHidesTheLastSeparator)
             {"paper", section.paperSizeViewController()},    {"orientation", section.orientationViewController()},
             {"scale", section.scalingViewController()}};
         const bool expected[] = {c.copies, c.pageRange, c.paper, c.orientation, c.scale};
+        // The colour and two-sided rows of the option panes follow the page range and show as
+        // they decide for the printer: when one shows, the page range's separator stays.
+        ASSERT_NE(section.printInColorViewController(), nullptr);
+        ASSERT_NE(section.duplexViewController(), nullptr);
+        const bool duplexShown = section.duplexViewController()->shouldBeShown();
+        const bool panesRowShown = duplexShown || section.printInColorViewController()->shouldBeShown();
         for (size_t i = 0; i < std::size(rows); ++i) {
             SCOPED_TRACE(rows[i].first);
             JWPrintOptionController *row = rows[i].second;
@@ -224,12 +230,13 @@ TEST_F(StandardRows, SectionShowsEachRowForTheFlagsAndHidesTheLastSeparator)
             const bool shown = stack->visibilityPriority(row->view()) == HXStackView::VisibilityPriorityMustHold;
             EXPECT_EQ(shown, expected[i]);
             const bool separatorShown = stack->visibilityPriority(row->separatorLineView()) != 0;
-            const bool last = qstrcmp(rows[i].first, c.lastSeparatorHidden) == 0;
+            const bool last = qstrcmp(rows[i].first, c.lastSeparatorHidden) == 0 &&
+                              !(panesRowShown && qstrcmp(c.lastSeparatorHidden, "pageRange") == 0);
             EXPECT_EQ(separatorShown, expected[i] && !last);
         }
-        // The rows of the standard option panes are not built here: the section has none.
-        EXPECT_EQ(section.printInColorViewController(), nullptr);
-        EXPECT_EQ(section.duplexViewController(), nullptr);
+        EXPECT_EQ(stack->visibilityPriority(section.printInColorViewController()->view()) != 0,
+                  section.printInColorViewController()->shouldBeShown());
+        EXPECT_EQ(stack->visibilityPriority(section.duplexViewController()->view()) != 0, duplexShown);
     }
 }
 
@@ -267,7 +274,8 @@ TEST_F(StandardRows, PrintCheckStopsAtTheFirstRefusingRow)
     // Asked after its description loaded (as the panel may), the section builds its rows again.
     section.setShowDuplexOnly(true);
     EXPECT_EQ(section.copiesViewController(), nullptr);
-    EXPECT_EQ(section.standardOptionsStackView()->arrangedSubviews().size(), 2); // the two spacers
+    // The two spacers, and the two-sided row with its separator.
+    EXPECT_EQ(section.standardOptionsStackView()->arrangedSubviews().size(), section.duplexViewController() ? 4 : 2);
 }
 
 struct PresetCase {

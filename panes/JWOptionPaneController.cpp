@@ -1,0 +1,167 @@
+#include "JWOptionPaneController.h"
+
+#include "model/helpers/JWHelpers.h"
+#include "panel/JWPopUpButton.h"
+#include "platform/hx/HXPrintInfo.h"
+#include "platform/hx/HXStackView.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QMenu>
+
+QString JWPaneLocalizedString(const QString &english, const QString &table)
+{
+    if (english.isEmpty())
+        return english;
+    const QString own = jwGetLocalizedString(english, table);
+    return own != english ? own : jwGetLocalizedString(english);
+}
+
+namespace {
+void localizeMenu(QMenu *menu, const QString &table)
+{
+    if (!menu)
+        return;
+    for (QAction *a : menu->actions()) {
+        if (!a->isSeparator())
+            a->setText(JWPaneLocalizedString(a->text(), table));
+        localizeMenu(a->menu(), table);
+    }
+}
+} // namespace
+
+void JWLocalizePaneTexts(QWidget *root, const QString &table)
+{
+    if (!root)
+        return;
+    QList<QWidget *> widgets = root->findChildren<QWidget *>();
+    widgets.prepend(root);
+    for (QWidget *w : widgets) {
+        if (!w->toolTip().isEmpty())
+            w->setToolTip(JWPaneLocalizedString(w->toolTip(), table));
+        if (!w->accessibleName().isEmpty())
+            w->setAccessibleName(JWPaneLocalizedString(w->accessibleName(), table));
+        if (auto *popUp = qobject_cast<JWPopUpButton *>(w)) {
+            localizeMenu(popUp->menu(), table);
+            popUp->update();
+        } else if (auto *label = qobject_cast<QLabel *>(w)) {
+            label->setText(JWPaneLocalizedString(label->text(), table));
+        } else if (auto *button = qobject_cast<QAbstractButton *>(w)) {
+            button->setText(JWPaneLocalizedString(button->text(), table));
+        }
+    }
+}
+
+void JWSetRowPresetDict(QObject *row, const QVariantMap &presetDict)
+{
+    if (row)
+        QMetaObject::invokeMethod(row, "setPresetDict", Qt::DirectConnection, Q_ARG(QVariantMap, presetDict));
+}
+
+JWOptionPaneController::~JWOptionPaneController()
+{
+    clearObservations();
+}
+
+void JWOptionPaneController::awakeFromInterface()
+{
+    JWDisclosurePrintOptionController::awakeFromInterface();
+    JWLocalizePaneTexts(viewIfLoaded(), stringsTable());
+}
+
+void JWOptionPaneController::stackRows(HXStackView *stack, const QList<StackEntry> &entries)
+{
+    if (!stack)
+        return;
+    AddThinSpacerView(stack);
+    bool first = true;
+    for (const StackEntry &e : entries) {
+        if (!e.row || !e.row->view())
+            continue;
+        if (!first) {
+            QWidget *separator = AddSeparatorLineView(stack, e.separatorIndent);
+            e.row->setSeparatorLineView(separator);
+            if (e.separatorOut)
+                *e.separatorOut = separator;
+        }
+        first = false;
+        stack->addArrangedSubview(e.row->view());
+    }
+    AddThinSpacerView(stack);
+}
+
+void JWOptionPaneController::setRowShown(HXStackView *stack, JWPrintOptionItemViewController *row, QWidget *separator,
+                                         bool shown)
+{
+    if (!stack || !row)
+        return;
+    const int priority = shown ? HXStackView::VisibilityPriorityMustHold : HXStackView::VisibilityPriorityNotVisible;
+    stack->setVisibilityPriority(priority, row->viewIfLoaded());
+    if (separator)
+        stack->setVisibilityPriority(priority, separator);
+}
+
+void JWOptionPaneController::setPrintInfo(const std::shared_ptr<HXPrintInfo> &printInfo)
+{
+    JWDisclosurePrintOptionController::setPrintInfo(printInfo);
+    if (!printInfo)
+        return;
+    view();
+    QPointer<JWOptionPaneController> self(this);
+    for (const QString &key : observedKeys())
+        keepObservation(printInfo->observe(key, [self, key] {
+            if (self)
+                self->observeValueForKeyPath(key);
+        }));
+    for (JWPrintOptionItemViewController *row : rowsInStackOrder())
+        if (row)
+            row->setPrintInfo(printInfo);
+    doUpdate();
+}
+
+void JWOptionPaneController::observeValueForKeyPath(const QString &)
+{
+    doUpdate();
+}
+
+void JWOptionPaneController::doUpdate()
+{
+    if (printInfo())
+        setSummaryText(paneSummary());
+}
+
+QString JWOptionPaneController::paneSummary()
+{
+    QString summary;
+    for (JWPrintOptionItemViewController *row : rowsInStackOrder())
+        addOptionSummaryInfo(row, summary);
+    return summary;
+}
+
+QString JWOptionPaneController::presetSummary(const QVariantMap &presetDict, const QString &englishFormat)
+{
+    QString lines;
+    for (JWPrintOptionItemViewController *row : rowsInStackOrder()) {
+        if (!row)
+            continue;
+        JWSetRowPresetDict(row, presetDict);
+        JWAppendToSummaryString(row->summaryForPreset(), lines);
+    }
+    if (lines.isEmpty())
+        return QString();
+    return text(englishFormat).replace(QStringLiteral("%@"), lines);
+}
+
+void JWFillPopUpFromInterface(JWPopUpButton *popUp)
+{
+    if (!popUp || popUp->numberOfItems() > 0)
+        return;
+    for (const QString &title : popUp->property("menuItems").toStringList()) {
+        if (title == QStringLiteral("-"))
+            popUp->addSeparatorItem();
+        else
+            popUp->addItemWithTitle(title);
+    }
+    if (popUp->numberOfItems() > 0)
+        popUp->selectItemAtIndex(0);
+}
