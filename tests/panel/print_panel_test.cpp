@@ -363,6 +363,9 @@ TEST_F(PrintPanelTest, SaveSheetProposesTheNameAndFinishesOnSave)
         {"Report.pdf", kJWDestinationFormatPDF, {}, "Report.pdf"},
         {"Report.ps", kJWDestinationFormatPostScript, {}, "Report.ps.ps"},
         {"", kJWDestinationFormatPDF, "Letter", "Letter.pdf"},
+        // A job name is no path: separators and control characters become harmless characters.
+        {"Q1/Q2 report", kJWDestinationFormatPDF, {}, "Q1-Q2 report.pdf"},
+        {"Line\tone\nand\x01two", kJWDestinationFormatPDF, {}, "Line one and two.pdf"},
     };
     for (const Case &c : cases) {
         SetUp();
