@@ -7,9 +7,14 @@
 
 #include <QSignalBlocker>
 
+#include <algorithm>
+
+#include "model/JWPrintInfoTypes.h"
+#include "platform/hx/HXLog.h"
+
 namespace {
-constexpr int64_t kMinCopies = 1;
-constexpr int64_t kMaxCopies = 9999;
+constexpr int64_t kMinCopies = kJWMinCopies;
+constexpr int64_t kMaxCopies = kJWMaxCopies;
 } // namespace
 
 JWCopiesViewController::JWCopiesViewController(QObject *parent) : JWPrintOptionItemViewController(parent)
@@ -126,6 +131,20 @@ void JWCopiesViewController::resetCopiesValue()
 {
     if (const auto info = printInfo())
         info->setNumCopies(1);
+}
+
+void JWCopiesViewController::bringCopiesIntoRange()
+{
+    const auto info = printInfo();
+    if (!info)
+        return;
+    const int64_t copies = info->numCopies();
+    const int64_t inRange = std::clamp(copies, kMinCopies, kMaxCopies);
+    if (inRange == copies)
+        return;
+    qCInfo(lcFendrelPanel, "%s: %lld copies brought to %lld", HX_METHOD, static_cast<long long>(copies),
+           static_cast<long long>(inRange));
+    info->setNumCopies(inRange);
 }
 
 bool JWCopiesViewController::shouldAllowPrint()

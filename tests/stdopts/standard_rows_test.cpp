@@ -270,6 +270,21 @@ TEST_F(StandardRows, PrintCheckStopsAtTheFirstRefusingRow)
     EXPECT_EQ(section.standardOptionsStackView()->arrangedSubviews().size(), 2); // the two spacers
 }
 
+TEST_F(StandardRows, HiddenCopiesRowBringsTheApplicationsValueIntoRangeWithoutAlert)
+{
+    // The application hides the copies row and sets a count beyond the range itself.
+    auto info = printInfoWithFlags(0x8F & ~kJWPanelOptionCopies);
+    JWSetCopies(info->JWPrintSettings(), 20000, false);
+    JWStandardOptionsSectionController section(QStringLiteral("ui/JWStandardOptionsSection"), FendrelBundle());
+    section.view();
+    section.setPrintInfo(info);
+    HXScriptedAlertResponder alerts;
+    EXPECT_TRUE(section.shouldAllowPrint());
+    alerts.flush();
+    EXPECT_EQ(alerts.count(), 0);
+    EXPECT_EQ(info->numCopies(), 9999);
+}
+
 struct PresetCase {
     QVariantMap settings;
     const char *standard;       // null: no summary
