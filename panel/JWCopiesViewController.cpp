@@ -108,18 +108,13 @@ bool JWCopiesViewController::validateCopies(bool allowEmpty)
         return true;
     const int64_t n = JWFieldIntegerValue(text);
     if (n < kMinCopies || n > kMaxCopies) {
-        QPointer<JWCopiesViewController> self(this);
-        ShowAlert(view() ? view()->window() : nullptr,
-                  jwGetLocalizedString(QStringLiteral("The value in the \"Copies\" field is out of range.")),
-                  jwGetLocalizedString(QStringLiteral("Resetting to valid value.")), [self](int) {
-                      if (!self)
-                          return;
-                      self->resetCopiesValue();
-                      // The write is skipped when the copies already were 1: show them anyway.
-                      self->doUpdate();
-                      if (self->m_copiesTextField)
-                          self->m_copiesTextField->selectAll();
-                  });
+        showOutOfRangeAlert(QStringLiteral("The value in the \"Copies\" field is out of range."), [this] {
+            resetCopiesValue();
+            // The write is skipped when the copies already were 1: show them anyway.
+            doUpdate();
+            if (m_copiesTextField)
+                m_copiesTextField->selectAll();
+        });
         return false;
     }
     if (n != info->numCopies())
