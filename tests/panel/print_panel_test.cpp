@@ -434,6 +434,24 @@ TEST_F(PrintPanelTest, PageCountFollowsTheApplicationAndTheScaleFollowsTheHost)
     EXPECT_EQ(info->paperScaling(), 63);
 }
 
+TEST_F(PrintPanelTest, PageCountBelowOneAtLoadIsNoCount)
+{
+    // The application does not know its pages yet: no live preview of nothing, and every page.
+    for (const int64_t answer : {int64_t(0), int64_t(-5)}) {
+        SCOPED_TRACE(answer);
+        SetUp();
+        int64_t pages = answer;
+        load(0, {[&] { return pages; }, [](int64_t, DVContextRef, int32_t, const DVRect &) {}});
+        EXPECT_EQ(panel->printPreviewController(), nullptr);
+        EXPECT_EQ(info->pageCount(), int64_t(kJWPrintSettingsLastPageAll));
+        EXPECT_EQ(info->pageRanges(), (QList<HXRange>{{0, kJWPrintSettingsLastPageAll}}));
+        pages = 4; // a real count later is taken, as while the panel runs
+        HXNotificationCenter::defaultCenter().postNotification(kHXPrintInfoDidChangeNotification);
+        fendrel::test::processEventsUntil([&] { return info->pageCount() == 4; });
+        EXPECT_EQ(info->pageCount(), 4);
+    }
+}
+
 // The application's own panes, as the extension host would hand them over.
 struct AppPanes {
     int accessories = 0, plugins = 0;
