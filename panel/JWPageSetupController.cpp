@@ -205,6 +205,7 @@ void JWPageSetupController::windowDidLoad()
         if (m_printInfo->pageFormatPrinter())
             buildContent();
     }
+    HXWorkspace::followSystemShutdown();
     m_observations.push_back(HXNotificationCenter::defaultCenter().addObserver(
         HXWorkspaceWillPowerOffNotification, nullptr, [self](const HXNotification &) {
             if (self)

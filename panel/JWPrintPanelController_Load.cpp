@@ -327,6 +327,7 @@ void JWPrintPanelController::observePrintInfo()
                                                     if (self)
                                                         self->updatePrinterOptionsList();
                                                 }));
+    HXWorkspace::followSystemShutdown();
     m_observations.push_back(center.addObserver(HXWorkspaceWillPowerOffNotification, nullptr, [self](const HXNotification &) {
         if (self)
             self->workspaceWillPowerOff();
