@@ -249,6 +249,29 @@ TEST_F(PrinterRowsTest, FailedQueueCreationShowsTheCurrentPrinterAndTellsTheUser
     JWPrinterListController::firstController()->removePrinter(gone, false);
 }
 
+TEST_F(PrinterRowsTest, NearbyPrinterWithoutAQueueCreationSheetTellsTheUser)
+{
+    auto c = popUp(QStringLiteral("fendrel_mono"));
+    JWPopUpButton *popup = c->printerPopupButton();
+    KQPrinter::Description d;
+    d.displayName = QStringLiteral("Web Only Printer");
+    d.uuid = QStringLiteral("9b0c2f4e-0000-4000-8000-0000000000cc");
+    d.nearbyURL = QUrl(QStringLiteral("http://127.0.0.1:1/print")); // no address a queue can be made for
+    auto webOnly = std::make_shared<KQPrinter>(d);
+    JWPrinterListController::firstController()->addPrinter(webOnly, false);
+    ASSERT_TRUE(processEventsUntil([&] { return itemTitled(popup, QStringLiteral("Web Only Printer")); }));
+
+    HXScriptedAlertResponder alerts;
+    popup->chooseItem(itemTitled(popup, QStringLiteral("Web Only Printer")));
+    alerts.flush();
+    EXPECT_FALSE(c->queueCreationController());
+    ASSERT_EQ(alerts.count(), 1);
+    EXPECT_EQ(alerts.last().messageText, kJWAddPrinterFailedText);
+    EXPECT_EQ(info->currentPrinter()->printerID(), QStringLiteral("fendrel_mono"));
+    EXPECT_TRUE(processEventsUntil([&] { return popup->titleOfSelectedItem() == QStringLiteral("Fendrel Mono (Office 1)"); }));
+    JWPrinterListController::firstController()->removePrinter(webOnly, false);
+}
+
 TEST_F(PrinterRowsTest, StateRowAndSectionFollowTheCurrentPrinter)
 {
     auto section = std::make_unique<JWPrinterOptionsSectionController>();
