@@ -176,6 +176,24 @@ TEST_F(PrinterRowsTest, ChoosingPrintersAndCommands)
     EXPECT_FALSE(c->isWaitingForAddedPrinter());
 }
 
+TEST_F(PrinterRowsTest, OpeningThePopUpOnTheGenericPrinterSwitchesNothing)
+{
+    auto c = popUp(QString());
+    JWPopUpButton *popup = c->printerPopupButton();
+    const auto generic = info->currentPrinter();
+    ASSERT_TRUE(generic && generic->isGeneric());
+    int switches = 0;
+    const auto token = info->observe(QStringLiteral("currentPrinter"), [&] { ++switches; });
+    for (int i = 0; i < 3; ++i) {
+        popup->popUp();
+        processEventsFor(50);
+        popup->menu()->hide();
+    }
+    EXPECT_EQ(switches, 0);
+    EXPECT_EQ(info->currentPrinter(), generic);
+    EXPECT_EQ(popup->titleOfSelectedItem(), kJWNoPrinterSelectedText);
+}
+
 TEST_F(PrinterRowsTest, AddedPrinterIsTakenOnceAfterAddPrinterOnly)
 {
     auto c = popUp(QStringLiteral("fendrel_mono"));
