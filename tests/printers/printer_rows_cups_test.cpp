@@ -395,4 +395,24 @@ TEST_F(PrinterRowsTest, InformationPaneSupplyLevels)
     PrintSystem::run({QStringLiteral("lpadmin"), QStringLiteral("-x"), queue});
 }
 
+TEST_F(PrinterRowsTest, SupplyCheckThatCannotStartEndsWithTheQueryTimeOut)
+{
+    // A nearby printer without a queue yet: there is nothing to ask for its supplies.
+    KQPrinter::Description d;
+    d.displayName = QStringLiteral("Nearby Without Queue");
+    d.uuid = QStringLiteral("9b0c2f4e-0000-4000-8000-0000000000dd");
+    d.nearbyURL = QUrl(QStringLiteral("ipp://127.0.0.1:1/ipp/print"));
+    info->setCurrentPrinter(HXPrinterWrapper::initWithKQPrinter(std::make_shared<KQPrinter>(d), info));
+    auto pane = std::make_unique<JWPrinterInfoController>();
+    pane->initWithInterfaceName(QStringLiteral("ui/JWPrinterInfo"), FendrelBundle());
+    ASSERT_TRUE(pane->view());
+    JWPrinterInfoController::setSuppliesTimeoutMs(500);
+    pane->setPrintInfo(info);
+    JWPrinterInfoController::setSuppliesTimeoutMs(10000);
+    ASSERT_TRUE(pane->shouldBeShown());
+    EXPECT_TRUE(processEventsUntil([&] { return pane->suppliesCheckComplete(); }, 3000));
+    EXPECT_EQ(pane->suppliesInfoAvailableTextField()->text(), QStringLiteral("Information Not Available"));
+    EXPECT_FALSE(pane->suppliesCheckerProgressIndicator()->isVisibleTo(pane->view()));
+}
+
 } // namespace
