@@ -325,6 +325,37 @@ TEST_F(PrinterRowsTest, StateRowAndSectionFollowTheCurrentPrinter)
     EXPECT_TRUE(section->shouldAllowPrint()) << "no required job security here";
 }
 
+// The panel starts on a printer it made itself before the list existed; the list's rebuilds must
+// reach that very wrapper, so the state row and the pop-up follow the queue as it changes.
+TEST_F(PrinterRowsTest, StartUpPrinterFollowsItsQueuesState)
+{
+    const QString queue = QStringLiteral("fendrel_color");
+    struct Restore {
+        QString queue;
+        ~Restore() { PrintSystem::run({QStringLiteral("cupsenable"), queue}); }
+    } restore{queue};
+    auto section = std::make_unique<JWPrinterOptionsSectionController>();
+    section->initWithInterfaceName(QStringLiteral("ui/JWPrinterOptionsSection"), FendrelBundle());
+    ASSERT_TRUE(section->view());
+    JWPrinterStateController *row = section->printerStateController();
+    ASSERT_TRUE(row && row->printerStateReasonsTextField());
+    const auto startUp = wrapperFor(info, queue);
+    info->setCurrentPrinter(startUp);
+    section->setPrintInfo(info);
+    JWPopUpButton *popup = section->printerSelectionController()->printerPopupButton();
+    ASSERT_TRUE(processEventsUntil([&] { return itemTitled(popup, QStringLiteral("Fendrel Mono (Office 1)")); }, 10000));
+    EXPECT_FALSE(row->shouldBeShown());
+
+    ASSERT_TRUE(PrintSystem::run({QStringLiteral("cupsdisable"), queue}).ok());
+    EXPECT_TRUE(processEventsUntil(
+        [&] { return row->printerStateReasonsTextField()->text().contains(QStringLiteral("The printer is stopped.")); },
+        15000))
+        << qPrintable(row->printerStateReasonsTextField()->text());
+    EXPECT_TRUE(row->shouldBeShown());
+    EXPECT_EQ(popup->titleOfSelectedItem(), QStringLiteral("Fendrel Color (Office 2)"));
+    EXPECT_EQ(info->currentPrinter(), startUp);
+}
+
 class SilentPrinter {
 public:
     // A loopback port that takes connections and never answers.
