@@ -6,11 +6,48 @@
 #include <QTextStream>
 #include <cstdlib>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 QString printsysScript()
 {
     // Installed next to the sources; the demo runs from the build tree.
     return QStringLiteral(FENDREL_SOURCE_DIR "/tests/printsys/printsys.sh");
+}
+// A process of its own session that stops the private system once the demo is gone, however it
+// ends (Ctrl-C, SIGTERM, a crash, SIGKILL): it waits for the end of a pipe whose only writer is
+// the demo, then stops everything the system recorded and removes its folder. Answers the pipe's
+// write end (kept open for the demo's life), or -1.
+int startReaper(const QString &script, const QString &folder)
+{
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return -1;
+    const QByteArray scriptPath = QFile::encodeName(script), folderPath = QFile::encodeName(folder);
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return -1;
+    }
+    if (pid == 0) {
+        // Its own session: a terminal's Ctrl-C reaches the demo, not the one that cleans up after it.
+        setsid();
+        dup2(fds[0], STDIN_FILENO);
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+        }
+        for (int fd = 3; fd < 1024; ++fd)
+            close(fd);
+        execlp("bash", "bash", "-c", "cat >/dev/null; bash \"$0\" stop \"$1\"; rm -rf -- \"$1\"",
+               scriptPath.constData(), folderPath.constData(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(fds[0]);
+    return fds[1];
 }
 } // namespace
 
@@ -19,6 +56,8 @@ DemoPrintSystem::~DemoPrintSystem()
     if (!m_dir)
         return;
     QProcess::execute(QStringLiteral("bash"), {m_script, QStringLiteral("stop"), m_dir->path()});
+    if (m_reaperPipe >= 0)
+        close(m_reaperPipe); // the reaper finds everything stopped and the folder gone
 }
 
 QString DemoPrintSystem::folder() const
@@ -36,6 +75,13 @@ bool DemoPrintSystem::startPrivate(QString *error)
     m_dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/fendrel-demo-XXXXXX"));
     if (!m_dir->isValid()) {
         *error = QStringLiteral("cannot make a temporary folder");
+        m_dir.reset();
+        return false;
+    }
+    // Before anything starts, so that a demo killed while the system starts leaves nothing either.
+    m_reaperPipe = startReaper(m_script, m_dir->path());
+    if (m_reaperPipe < 0) {
+        *error = QStringLiteral("cannot start the process that stops the private printing system");
         m_dir.reset();
         return false;
     }

@@ -1,5 +1,6 @@
 // The demo's printing system: by default the same private scheduler the tests use, started into a
-// temporary folder and stopped when the demo ends; with --system-cups, whatever libcups finds.
+// temporary folder and stopped when the demo ends, even when it is killed; with --system-cups,
+// whatever libcups finds.
 #pragma once
 
 #include <QString>
@@ -17,4 +18,5 @@ public:
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_script;
+    int m_reaperPipe = -1; // its closing, by the demo's end however it comes, stops the system
 };

@@ -54,6 +54,10 @@ void HXPrintInfo::setCurrentPrinter(const std::shared_ptr<HXPrinterWrapper> &pri
     const std::shared_ptr<HXPrintInfo> self = shared_from_this();
     const std::shared_ptr<HXPrinterWrapper> keep = printer;
 
+    // What was in force before the switch: only a colour model really stored, never the default
+    // a printer answers with.
+    const QString storedColorModel = JWPrintInfoStore::stringSetting(*this, kJWColorModelKey);
+
     JWSessionSetCurrentJWPrinter(JWPrintSession(), printer->jwPrinter());
     setPrinter(printer->hxPrinter());
     setDictionaryObject(kJWCurrentPrinterKey, printer);
@@ -65,13 +69,19 @@ void HXPrintInfo::setCurrentPrinter(const std::shared_ptr<HXPrinterWrapper> &pri
     updateFromJWPageFormat();
 
     // A monochrome printer puts the colour model aside until a colour printer is current again.
+    // An empty one put aside stands for none stored: the colour printer's default comes back.
     const bool color = printer->canPrintColor();
     const QString saved = savedColorModel();
     if (color && !saved.isNull()) {
-        setColorModel(saved);
+        if (saved.isEmpty()) {
+            setValueInPrintSettings(QVariant(), kJWColorModelKey);
+            sendDidChangeValueForKey(QStringLiteral("colorModel"));
+        } else {
+            setColorModel(saved);
+        }
         setSavedColorModel(QString());
     } else if (!color && saved.isNull()) {
-        setSavedColorModel(colorModel());
+        setSavedColorModel(storedColorModel.isNull() ? QStringLiteral("") : storedColorModel);
         setColorModel(kJWColorModelGray);
     }
 

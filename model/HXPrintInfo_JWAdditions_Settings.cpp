@@ -5,6 +5,7 @@
 #include "JWPrintInfoTypes.h"
 #include "JWPrinterOptionApprover.h"
 
+#include "platform/hx/HXLog.h"
 #include "platform/hx/HXNotificationCenter.h"
 #include "platform/printing/JWPreferences.h"
 #include "platform/printing/JWTicket.h"
@@ -168,6 +169,15 @@ int64_t HXPrintInfo::numCopies() const
 
 void HXPrintInfo::setNumCopies(int64_t copies)
 {
+    if (copies < kJWMinCopies) {
+        qCDebug(lcFendrelModel, "%s: %lld copies refused", HX_METHOD, static_cast<long long>(copies));
+        return;
+    }
+    if (copies > kJWMaxCopies) {
+        qCDebug(lcFendrelModel, "%s: %lld copies brought to %lld", HX_METHOD, static_cast<long long>(copies),
+                static_cast<long long>(kJWMaxCopies));
+        copies = kJWMaxCopies;
+    }
     if (copies == numCopies())
         return;
     JWSetCopies(JWPrintSettings(), uint32_t(copies), false);

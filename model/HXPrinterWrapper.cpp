@@ -279,15 +279,15 @@ bool HXPrinterWrapper::isEqualToNimboltPrinter(const std::shared_ptr<KQNimboltPr
     const QString mine = printerUUID();
     if (mine.isNull() || record->uuid().toUpper() != mine)
         return false;
+    // Both sides in the same normal form (scheme and host in lower case, one percent-encoding).
     const QString printerText = printerURL().toString(QUrl::FullyEncoded);
     const QStringList urls = record->printerURLs();
-    const QString recordText = urls.isEmpty() ? QString() : urls.first();
-    bool match = !recordText.isEmpty() && recordText == printerText;
-    if (!match && !recordText.isEmpty()) {
+    const QUrl url = urls.isEmpty() ? QUrl() : QUrl(urls.first());
+    bool match = !url.isEmpty() && url.toString(QUrl::FullyEncoded) == printerText;
+    if (!match && !url.isEmpty()) {
         // The record may carry a port, query or fragment the queue's URI lacks.
-        const QUrl url(recordText);
-        const QString bare = QStringLiteral("%1://%2%3").arg(url.scheme(), url.host(), url.path());
-        match = bare == printerText;
+        const QUrl bare = url.adjusted(QUrl::RemovePort | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
+        match = bare.toString(QUrl::FullyEncoded) == printerText;
     }
     if (match)
         m_kqNimboltPrinter = record;

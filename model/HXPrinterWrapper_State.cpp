@@ -25,11 +25,21 @@ bool isText(const QString &text)
     return !text.isEmpty() && text != QLatin1String(" ");
 }
 
-// The "State" table's text for the reason keyword; " " when the table has none.
-QString stateTableText(const HXBundle *bundle, const QString &keyword)
+// The "State" table's entry for the reason keyword: the whole keyword first, then the keyword
+// without its "-error", "-report" or "-warning"; none when the table has neither. An entry of " "
+// says there is deliberately no text.
+std::optional<QString> stateTableEntry(const HXBundle *bundle, const QString &reason)
 {
-    const QString text = bundle->localizedString(keyword, QStringLiteral("State"));
-    return text == keyword ? QStringLiteral(" ") : text;
+    QStringList keys{reason};
+    for (const char *suffix : {"-error", "-report", "-warning"})
+        if (reason.endsWith(QLatin1String(suffix)))
+            keys << reason.chopped(int(qstrlen(suffix)));
+    for (const QString &key : keys) {
+        const QString text = bundle->localizedString(key, QStringLiteral("State"));
+        if (text != key)
+            return text;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -59,7 +69,12 @@ QStringList HXPrinterWrapper::localizedPrinterStateReasons()
     if (m_localizedPrinterStateReasons)
         return *m_localizedPrinterStateReasons;
     ppd_file_t *ppd = m_jwPrinter ? JWPrinterGetPPD(m_jwPrinter) : nullptr;
-    const HXBundle *table = HXBundle::bundleWithIdentifier(kJWProxyBundleIdentifier);
+    // The proxy plug-in's table where one is installed, then the texts the library ships.
+    QList<const HXBundle *> tables;
+    for (const HXBundle *b : {static_cast<const HXBundle *>(HXBundle::bundleWithIdentifier(kJWProxyBundleIdentifier)),
+                              static_cast<const HXBundle *>(FendrelBundle())})
+        if (b)
+            tables << b;
     QStringList texts;
     for (const QString &reason : printerStateReasons()) {
         if (reason.isEmpty())
@@ -70,13 +85,12 @@ QStringList HXPrinterWrapper::localizedPrinterStateReasons()
             if (ppdLocalizeIPPReason(ppd, reason.toUtf8().constData(), nullptr, buffer, sizeof buffer))
                 text = QString::fromUtf8(buffer);
         }
-        if (!isText(text) && table) {
-            text = stateTableText(table, reason);
-            if (!isText(text)) {
-                for (const char *suffix : {"-error", "-report", "-warning"}) {
-                    if (reason.endsWith(QLatin1String(suffix)))
-                        text = stateTableText(table, reason.chopped(int(qstrlen(suffix))));
-                }
+        for (const HXBundle *table : tables) {
+            if (isText(text))
+                break;
+            if (const auto entry = stateTableEntry(table, reason)) {
+                text = *entry;
+                break;
             }
         }
         if (isText(text))

@@ -70,6 +70,18 @@ const char *JWLookupKeywordInRange(int32_t value, int32_t generic, int32_t first
     return index < count ? keywords[index] : nullptr;
 }
 
+// A printer's preset may hold any number: one no printer takes is dropped, one beyond the top
+// is brought to it.
+void JWIPPPresetSetCopies(const char *, const QVariant &value, const char *settingsKey, QVariantMap &output)
+{
+    if (!isNumber(value))
+        return;
+    const qlonglong copies = value.toLongLong();
+    if (copies < kJWMinCopies)
+        return;
+    output.insert(QString::fromUtf8(settingsKey), std::min<qlonglong>(copies, kJWMaxCopies));
+}
+
 const char *const kBindKeywords[] = {"BindAuto", "BindPortrait", "BindLandscape", nullptr, nullptr};
 const char *const kFoldKeywords[] = {
     "Auto", "Accordion", "DoubleGate", "Gate", "Half", "HalfZ", "LeftGate",
@@ -205,7 +217,7 @@ void JWIPPPresetTableInit()
     };
 
     const JWIPPPresetAttributeRow rows[kJWIPPPresetAttributeCount] = {
-        {"copies", "com.zelto.print.PrintSettings.JWCopies", nullptr, JWIPPPresetSetValue},
+        {"copies", "com.zelto.print.PrintSettings.JWCopies", nullptr, JWIPPPresetSetCopies},
         {"finishings", nullptr, nullptr, JWIPPPresetSetFinishings},
         {"media-source", "InputSlot", nullptr, JWIPPPresetSetValue},
         {"media-type", "MediaType", nullptr, JWIPPPresetSetValue},

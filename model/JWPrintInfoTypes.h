@@ -90,6 +90,10 @@ enum JWPageToPaperMappingType : int32_t {
     kJWPageToPaperMappingScaleToFit = 2,
 };
 
+// The copy counts any printer takes; a count outside is no job anybody meant.
+constexpr int64_t kJWMinCopies = 1;
+constexpr int64_t kJWMaxCopies = 9999;
+
 // The application's dialog-option flags, kept by the print info.
 enum JWPanelOptionFlags : uint32_t {
     kJWPanelOptionCopies = 0x1,

@@ -7,9 +7,14 @@
 
 #include <QSignalBlocker>
 
+#include <algorithm>
+
+#include "model/JWPrintInfoTypes.h"
+#include "platform/hx/HXLog.h"
+
 namespace {
-constexpr int64_t kMinCopies = 1;
-constexpr int64_t kMaxCopies = 9999;
+constexpr int64_t kMinCopies = kJWMinCopies;
+constexpr int64_t kMaxCopies = kJWMaxCopies;
 } // namespace
 
 JWCopiesViewController::JWCopiesViewController(QObject *parent) : JWPrintOptionItemViewController(parent)
@@ -103,18 +108,13 @@ bool JWCopiesViewController::validateCopies(bool allowEmpty)
         return true;
     const int64_t n = JWFieldIntegerValue(text);
     if (n < kMinCopies || n > kMaxCopies) {
-        QPointer<JWCopiesViewController> self(this);
-        ShowAlert(view() ? view()->window() : nullptr,
-                  jwGetLocalizedString(QStringLiteral("The value in the \"Copies\" field is out of range.")),
-                  jwGetLocalizedString(QStringLiteral("Resetting to valid value.")), [self](int) {
-                      if (!self)
-                          return;
-                      self->resetCopiesValue();
-                      // The write is skipped when the copies already were 1: show them anyway.
-                      self->doUpdate();
-                      if (self->m_copiesTextField)
-                          self->m_copiesTextField->selectAll();
-                  });
+        showOutOfRangeAlert(QStringLiteral("The value in the \"Copies\" field is out of range."), [this] {
+            resetCopiesValue();
+            // The write is skipped when the copies already were 1: show them anyway.
+            doUpdate();
+            if (m_copiesTextField)
+                m_copiesTextField->selectAll();
+        });
         return false;
     }
     if (n != info->numCopies())
@@ -126,6 +126,20 @@ void JWCopiesViewController::resetCopiesValue()
 {
     if (const auto info = printInfo())
         info->setNumCopies(1);
+}
+
+void JWCopiesViewController::bringCopiesIntoRange()
+{
+    const auto info = printInfo();
+    if (!info)
+        return;
+    const int64_t copies = info->numCopies();
+    const int64_t inRange = std::clamp(copies, kMinCopies, kMaxCopies);
+    if (inRange == copies)
+        return;
+    qCInfo(lcFendrelPanel, "%s: %lld copies brought to %lld", HX_METHOD, static_cast<long long>(copies),
+           static_cast<long long>(inRange));
+    info->setNumCopies(inRange);
 }
 
 bool JWCopiesViewController::shouldAllowPrint()

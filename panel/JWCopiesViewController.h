@@ -28,6 +28,9 @@ public:
     // value; out of range: the alert, then the reset. Answers whether the value was valid.
     bool validateCopies(bool allowEmpty);
     void resetCopiesValue();
+    // The print check of a hidden row: nobody can correct a field they cannot see, so the
+    // print info's count is brought into range instead of refused.
+    void bringCopiesIntoRange();
 
     QLineEdit *copiesTextField() const { return m_copiesTextField; }
     QSpinBox *copiesStepper() const { return m_copiesStepper; }

@@ -307,17 +307,6 @@ void JWPageRangeViewController::endPageDidEndEditing()
     validateEndPage();
 }
 
-void JWPageRangeViewController::showAlert(const QString &message, std::function<void()> correction)
-{
-    QPointer<JWPageRangeViewController> self(this);
-    ShowAlert(view() ? view()->window() : nullptr, jwGetLocalizedString(message),
-              jwGetLocalizedString(QStringLiteral("Resetting to valid value.")),
-              [self, correction = std::move(correction)](int) {
-                  if (self)
-                      correction();
-              });
-}
-
 bool JWPageRangeViewController::validateStartPage(bool alertMode)
 {
     const auto info = printInfo();
@@ -340,7 +329,7 @@ bool JWPageRangeViewController::validateStartPage(bool alertMode)
                 m_endPageTextField->setText(LocalizedInteger(end));
             } else {
                 valid = false;
-                showAlert(QStringLiteral("The value in the \"to\" field is out of range."), [to, start] {
+                showOutOfRangeAlert(QStringLiteral("The value in the \"to\" field is out of range."), [to, start] {
                     if (to)
                         to->setText(LocalizedInteger(start));
                 });
@@ -348,7 +337,7 @@ bool JWPageRangeViewController::validateStartPage(bool alertMode)
         }
     } else {
         valid = false;
-        showAlert(QStringLiteral("The value in the \"From\" field is out of range."), [from] {
+        showOutOfRangeAlert(QStringLiteral("The value in the \"From\" field is out of range."), [from] {
             if (!from)
                 return;
             from->setText(LocalizedInteger(1));
@@ -378,7 +367,7 @@ bool JWPageRangeViewController::validateEndPage()
     } else if (end <= pageCount) {
         if (start > end) {
             valid = false;
-            showAlert(message, [to, start] {
+            showOutOfRangeAlert(message, [to, start] {
                 if (!to)
                     return;
                 to->setText(LocalizedInteger(start));
@@ -387,7 +376,7 @@ bool JWPageRangeViewController::validateEndPage()
         }
     } else {
         valid = false;
-        showAlert(message, [to, pageCount] {
+        showOutOfRangeAlert(message, [to, pageCount] {
             if (!to)
                 return;
             to->setText(LocalizedInteger(pageCount));

@@ -71,7 +71,6 @@ private:
     // The all-pages text for pageCount pages.
     QString allPagesSummary(int64_t pageCount);
     bool isOn(QAbstractButton *button) const { return button && button->isChecked(); }
-    void showAlert(const QString &message, std::function<void()> correction);
 
     QPointer<QAbstractButton> m_allPagesRadioButton, m_startEndPageRadioButton, m_selectionOnlyRadioButton,
         m_customRangeRadioButton;

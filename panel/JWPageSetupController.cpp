@@ -109,26 +109,8 @@ int32_t JWPageSetupController::prepareTrellisPageSetupDialog(const std::shared_p
     if (formatLandscape == hostLandscape)
         return 0;
 
-    // The page format follows the application's own orientation: the paper is made again with
-    // its sides exchanged for landscape.
-    JWPaper paper = nullptr;
-    if (JWGetPageFormatPaper(format, &paper) == kJWNoErr && paper) {
-        double width = 0, height = 0;
-        JWRect margins;
-        QString paperID, ppdName;
-        JWPaperGetWidth(paper, &width);
-        JWPaperGetHeight(paper, &height);
-        JWPaperGetMargins(paper, &margins);
-        JWPaperGetID(paper, &paperID);
-        JWPaperGetPPDPaperName(paper, &ppdName);
-        if (hostLandscape)
-            std::swap(width, height);
-        JWPaper custom = nullptr;
-        if (JWPaperCreateCustom(nullptr, paperID, ppdName, width, height, margins, &custom) == kJWNoErr && custom) {
-            printInfo->setJWPaper(custom);
-            JWRelease(custom);
-        }
-    }
+    // The page format follows the application's own orientation. The paper keeps its sides: the
+    // orientation alone turns the page (exchanging them as well would turn it back to portrait).
     JWSetOrientation(format, hostLandscape ? kJWLandscape : kJWPortrait, false);
     const auto printer = printInfo->currentPrinter();
     JWPageFormatComputeAdjustedRectsWithPrinter(format, printer ? printer->jwPrinter() : nullptr);
@@ -223,6 +205,7 @@ void JWPageSetupController::windowDidLoad()
         if (m_printInfo->pageFormatPrinter())
             buildContent();
     }
+    HXWorkspace::followSystemShutdown();
     m_observations.push_back(HXNotificationCenter::defaultCenter().addObserver(
         HXWorkspaceWillPowerOffNotification, nullptr, [self](const HXNotification &) {
             if (self)

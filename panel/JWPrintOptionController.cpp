@@ -86,3 +86,20 @@ void JWPrintOptionController::awakeFromInterface()
                 row->setPrintOptionController(this);
     }
 }
+
+void JWPrintOptionController::showOutOfRangeAlert(const QString &message, std::function<void()> correction)
+{
+    if (m_showingOutOfRangeAlert)
+        return;
+    m_showingOutOfRangeAlert = true;
+    QPointer<JWPrintOptionController> self(this);
+    ShowAlert(view() ? view()->window() : nullptr, jwGetLocalizedString(message),
+              jwGetLocalizedString(QStringLiteral("Resetting to valid value.")),
+              [self, correction = std::move(correction)](int) {
+                  if (!self)
+                      return;
+                  self->m_showingOutOfRangeAlert = false;
+                  if (correction)
+                      correction();
+              });
+}

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -65,6 +66,10 @@ public:
     void awakeFromInterface() override;
 
 protected:
+    // Shows a field's out-of-range alert (the message looked up, "Resetting to valid value.") as a
+    // sheet on the pane's window; correction runs when it is answered. One alert per wrong entry:
+    // the alert takes the focus, which ends the edit and checks the field again while it is up.
+    void showOutOfRangeAlert(const QString &message, std::function<void()> correction);
     // Keeps an observation for the pane's life (or until clearObservations).
     void keepObservation(HXObservationToken token) { m_observations.push_back(std::move(token)); }
     void clearObservations() { m_observations.clear(); }
@@ -76,6 +81,7 @@ private:
     QPointer<QLabel> m_titleTextField;
     QPointer<QLabel> m_summaryTextField;
     QPointer<QWidget> m_separatorLineView;
+    bool m_showingOutOfRangeAlert = false;
     std::vector<HXObservationToken> m_notifications;
     std::vector<HXObservationToken> m_observations;
 };

@@ -19,7 +19,6 @@
 
 const QString kJWPrintPanelPDEPluginType = QStringLiteral("C6A18704-938D-43B3-B16C-2B0F3043CF43");
 const QString kJWDoPrintNotification = QStringLiteral("JWDoPrintNotification");
-const QString HXWorkspaceWillPowerOffNotification = QStringLiteral("HXWorkspaceWillPowerOffNotification");
 const QString kJWHelpAnchorRequestedNotification = QStringLiteral("JWHelpAnchorRequestedNotification");
 
 namespace {

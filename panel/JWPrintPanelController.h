@@ -20,6 +20,7 @@
 #include "platform/hx/HXStackView.h"
 #include "platform/hx/HXStripdeck.h"
 #include "platform/hx/HXWindowController.h"
+#include "platform/hx/HXWorkspace.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -45,9 +46,8 @@ class JWPrintOptionController;
 extern const QString kJWPrintPanelPDEPluginType; // "C6A18704-938D-43B3-B16C-2B0F3043CF43"
 // Posted by the print path's PDF destinations (object the print info): print now.
 extern const QString kJWDoPrintNotification; // "JWDoPrintNotification"
-// The workspace's notice that the session ends (object null); a session manager's commit request
-// counts as one too.
-extern const QString HXWorkspaceWillPowerOffNotification; // "HXWorkspaceWillPowerOffNotification"
+// The workspace's notice that the session ends, HXWorkspaceWillPowerOffNotification (object null),
+// is declared with the workspace; a session manager's commit request counts as one too.
 // Posted when the Help button opens a help anchor; user info {"anchor": string}.
 extern const QString kJWHelpAnchorRequestedNotification; // "JWHelpAnchorRequestedNotification"
 // The panel's touch-strip identifiers: the Cancel/Print group and its two buttons.

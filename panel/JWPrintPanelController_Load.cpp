@@ -149,7 +149,9 @@ void JWPrintPanelController::buildSideBar()
 {
     const auto countPages = m_callbacks ? m_callbacks->_numberofpagescallback() : JWNumberOfPagesCallback();
     const bool blocks = m_callbacks && countPages && m_callbacks->_thumbnailcallback();
-    const bool livePages = blocks && countPages() != -1;
+    // Below 1 the application does not know its pages yet, as the refresh while the panel runs
+    // reads it: no preview of nothing, and every page until a real count comes.
+    const bool livePages = blocks && countPages() >= 1;
 
     JWPrintPreviewController *preview = nullptr;
     if (livePages) {
@@ -162,7 +164,8 @@ void JWPrintPanelController::buildSideBar()
             preview = nullptr;
         }
         // The document's own page count, asked again through the holder the preview shares.
-        m_printInfo->setPageCount(m_callbacks->_numberofpagescallback()());
+        const int64_t pages = m_callbacks->_numberofpagescallback()();
+        m_printInfo->setPageCount(pages >= 1 ? pages : int64_t(kJWPrintSettingsLastPageAll));
     } else {
         m_printInfo->setPageCount(kJWPrintSettingsLastPageAll);
     }
@@ -352,6 +355,7 @@ void JWPrintPanelController::observePrintInfo()
                                                     if (self)
                                                         self->updatePrinterOptionsList();
                                                 }));
+    HXWorkspace::followSystemShutdown();
     m_observations.push_back(center.addObserver(HXWorkspaceWillPowerOffNotification, nullptr, [self](const HXNotification &) {
         if (self)
             self->workspaceWillPowerOff();

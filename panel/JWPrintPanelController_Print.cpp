@@ -182,6 +182,13 @@ QString JWPrintPanelController::defaultFileName()
     }
     if (name.endsWith(QStringLiteral(".pdf")))
         name.chop(4);
+    // The name becomes one file in the chosen folder: a separator would point elsewhere.
+    for (QChar &c : name) {
+        if (c == u'/')
+            c = u'-';
+        else if (c.category() == QChar::Other_Control)
+            c = u' ';
+    }
     return name;
 }
 

@@ -3,6 +3,7 @@
 #include "JWPrintPanelController.h"
 #include "JWPrintPermission.h"
 
+#include "model/helpers/JWHelpers.h"
 #include "platform/hx/HXPrintInfo.h"
 
 #include <exception>
@@ -12,6 +13,13 @@ JWPageSetupDialogMaker &pageSetupMaker()
 {
     static JWPageSetupDialogMaker maker;
     return maker;
+}
+
+// Any entry point may be the application's first call into the library: its resources and the
+// classes its descriptions name (the page-setup maker among them) are set up here first.
+bool libraryReady()
+{
+    return FendrelBundle() != nullptr;
 }
 
 // The shared object of the application's print info (null when it is not shared).
@@ -32,7 +40,7 @@ JWPrintPanelController *JWPrepareTrellisPrintPanelPrivate(HXPrintInfo *printInfo
                                                           JWThumbnailCallbackPair callbacks)
 {
     try {
-        if (!JWCheckApplicationMayPrint())
+        if (!libraryReady() || !JWCheckApplicationMayPrint())
             return nullptr;
         // Without the application's own (shared) print info there is nothing to edit.
         const auto info = sharedPrintInfo(printInfo);
@@ -53,7 +61,7 @@ HXWindowController *JWPrivatePrepareTrellisPageSetupDialog(HXPrintInfo *printInf
 {
     HXWindowController *sheet = nullptr;
     try {
-        if (!pageSetupMaker().make)
+        if (!libraryReady() || !pageSetupMaker().make)
             return nullptr;
         sheet = pageSetupMaker().make(QStringLiteral("ui/JWPageSetup"));
     } catch (...) {

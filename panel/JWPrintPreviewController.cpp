@@ -433,6 +433,9 @@ void JWPrintPreviewController::addPage(QObject *, int64_t p)
         setPageRanges({HXRange{p, 1}});
         return;
     }
+    for (const HXRange &r : ranges)
+        if (p >= r.location && p < r.end())
+            return; // already printed
     // p touches R from outside when their union is exactly one longer than R.
     auto touches = [p](const HXRange &r) {
         const int64_t start = std::min(r.location, p), end = std::max(r.end(), p + 1);

@@ -3,6 +3,7 @@
 #include "model/HXPrinterWrapper.h"
 #include "model/JW_PPDWrapper/JW_PPDWrapper.h"
 #include "platform/hx/HXDispatch.h"
+#include "platform/hx/HXLog.h"
 #include "platform/hx/HXNotificationCenter.h"
 #include "platform/hx/HXPrintInfo.h"
 #include "platform/hx/HXSheetPresenter.h"
@@ -141,10 +142,11 @@ void JWPrinterInfoController::updatePrinterInfo()
     m_suppliesCheckerTimer.stop();
     if (!printer->isFax()) {
         m_suppliesChecker = JWInkChecker::inkCheckerWithPrinter(printer->jwPrinter());
-        if (m_suppliesChecker && m_suppliesChecker->checkInk(true) == kJWNoErr) {
-            m_suppliesCheckComplete = false;
-            m_suppliesCheckerTimer.start(g_suppliesTimeoutMs.load());
-        }
+        if (!m_suppliesChecker || m_suppliesChecker->checkInk(true) != kJWNoErr)
+            qCDebug(lcFendrelPanel, "%s: the supply check of %s cannot start", HX_METHOD, qPrintable(printer->name()));
+        // A check that cannot start ends like one that never answers: gathering until the time-out.
+        m_suppliesCheckComplete = false;
+        m_suppliesCheckerTimer.start(g_suppliesTimeoutMs.load());
     }
     updateSuppliesView();
     updateSummary();

@@ -8,6 +8,7 @@
 #include "platform/hx/HXDispatch.h"
 #include "platform/hx/HXLog.h"
 #include "platform/hx/HXNotificationCenter.h"
+#include "platform/hx/HXPrintInfo.h"
 #include "platform/hx/HXSerialQueue.h"
 #include "platform/printing/JWManagedPrinting.h"
 #include "platform/printing/JWPreferences.h"
@@ -377,6 +378,12 @@ std::shared_ptr<HXPrinterWrapper> JWPrinterListController::printerForJWPrinter(J
     for (const auto &w : list)
         if (w && w->isEqualToJWPrinter(printer))
             return w;
+    // One wrapper per queue for the whole panel: the printer the panel started on (made before
+    // this list) is that queue's wrapper, so what the list learns of the queue reaches it.
+    if (const auto info = printInfo()) {
+        if (const auto current = info->currentPrinter(); current && current->isEqualToJWPrinter(printer))
+            return current;
+    }
     return nullptr;
 }
 

@@ -298,8 +298,11 @@ void JWPrinterSelectionController::updatePrinterPopupMenu()
     } else {
         auto *none = new QAction(jwGetLocalizedString(kJWNoPrinterSelectedText), menu);
         none->setCheckable(true);
+        // The generic printer already current stays so: a new one each time the menu is built
+        // would be a printer switch each time the pop-up opens.
+        const bool onGeneric = current && current->isGeneric();
         if (info)
-            JWPopUpButton::setRepresentedObject(none, representing(info->genericPrinter()));
+            JWPopUpButton::setRepresentedObject(none, representing(onGeneric ? current : info->genericPrinter()));
         none->setIcon(QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning));
         insertAt(menu, none, 0);
         popup->selectItem(none);
@@ -313,7 +316,7 @@ void JWPrinterSelectionController::updatePrinterPopupMenu()
             insertAt(menu, separatorFor(menu), 1);
             // The current printer is in none of the lists (a deleted queue, a printer the
             // application set that the user does not have): printing goes nowhere unasked.
-            if (info)
+            if (info && !onGeneric)
                 info->setCurrentPrinter(info->genericPrinter());
         }
     }

@@ -27,8 +27,11 @@ void JWPrinterSelectionController::startQueueCreation(const std::shared_ptr<HXPr
     if (m_queueCreation)
         return;
     KQQueueCreationController *c = KQQueueCreationController::initWithPrinter(printer->kqPrinter(), this, this);
-    if (!c)
+    if (!c) {
+        // No sheet for this printer: the same end as a creation that failed.
+        queueCreationCompleted(QString());
         return;
+    }
     m_queueCreation = c;
     QWidget *window = view() ? view()->window() : nullptr;
     QPointer<KQQueueCreationController> guard(c);

@@ -156,15 +156,10 @@ bool JWScalingController::validateScalingPercentage(bool allowEmpty)
             info->setPaperScaling(double(n));
         return true;
     }
-    QPointer<JWScalingController> self(this);
-    ShowAlert(view() ? view()->window() : nullptr,
-              jwGetLocalizedString(QStringLiteral("The value in the \"Scale\" field is out of range.")),
-              jwGetLocalizedString(QStringLiteral("Resetting to valid value.")), [self](int) {
-                  if (!self)
-                      return;
-                  self->resetScaleValue();
-                  self->doUpdate(); // also when the scale already was 100
-              });
+    showOutOfRangeAlert(QStringLiteral("The value in the \"Scale\" field is out of range."), [this] {
+        resetScaleValue();
+        doUpdate(); // also when the scale already was 100
+    });
     return false;
 }
 

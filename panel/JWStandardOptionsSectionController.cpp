@@ -239,6 +239,12 @@ bool JWStandardOptionsSectionController::shouldAllowPrint()
     for (JWPrintOptionController *row : {static_cast<JWPrintOptionController *>(m_copiesViewController.data()),
                                          static_cast<JWPrintOptionController *>(m_pageRangeViewController.data()),
                                          static_cast<JWPrintOptionController *>(m_scalingViewController.data())}) {
+        if (row && !rowIsVisible(row)) {
+            // A hidden row never refuses with an alert about a field the user cannot see.
+            if (row == m_copiesViewController)
+                m_copiesViewController->bringCopiesIntoRange();
+            continue;
+        }
         if (row && !row->shouldAllowPrint())
             return false;
     }

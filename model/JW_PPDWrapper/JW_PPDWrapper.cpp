@@ -293,6 +293,31 @@ void JW_PPDWrapper::unmarkOption(const char *option)
     cupsArrayRemove(m_ppd->marked, marked);
 }
 
+QList<ppd_choice_t *> JW_PPDWrapper::markedChoices() const
+{
+    QList<ppd_choice_t *> choices;
+    if (!m_ppd)
+        return choices;
+    for (auto *c = static_cast<ppd_choice_t *>(cupsArrayFirst(m_ppd->marked)); c;
+         c = static_cast<ppd_choice_t *>(cupsArrayNext(m_ppd->marked)))
+        choices << c;
+    return choices;
+}
+
+void JW_PPDWrapper::restoreMarkedChoices(const QList<ppd_choice_t *> &choices)
+{
+    if (!m_ppd)
+        return;
+    for (ppd_choice_t *c : markedChoices()) {
+        c->marked = 0;
+        cupsArrayRemove(m_ppd->marked, c);
+    }
+    for (ppd_choice_t *c : choices) {
+        c->marked = 1;
+        cupsArrayAdd(m_ppd->marked, c);
+    }
+}
+
 void JW_PPDWrapper::markGroup(ppd_group_t *group)
 {
     if (!group)

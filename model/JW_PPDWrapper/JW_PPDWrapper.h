@@ -119,6 +119,10 @@ public:
     // "ZL_FIRSTPAGE_InputSlot" marks "InputSlot", anything else is marked ignoring conflicts.
     void jwMarkPPDption(const char *option, const char *choice);
     void unmarkOption(const char *option);
+    // Every marked choice, and putting exactly those marks back: a trial mark may unmark other
+    // options (a tray unmarks manual feed), which undoing the one mark would not restore.
+    QList<ppd_choice_t *> markedChoices() const;
+    void restoreMarkedChoices(const QList<ppd_choice_t *> &choices);
     void markGroup(ppd_group_t *group);
     void unmarkGroup(ppd_group_t *group);
     void markInstallableOptionDefaultsOnly();

@@ -258,8 +258,11 @@ void JW_PPDWrapper::markPPDFromSettings(const std::shared_ptr<HXPrintInfo> &prin
         for (int o = 0; o < group.num_options; ++o) {
             const QByteArray choice = choiceFromSettings(group.options[o], settings);
             // A choice longer than any PPD keyword is no choice of this option; cutting it could
-            // make it another one. Such a setting is left as it is.
-            if (choice.isEmpty() || choice.size() > kMaxKeywordBytes)
+            // make it another one. Such a setting is left as it is, unless it is a custom value,
+            // which libcups takes through the option's custom parameters whatever its length.
+            const bool customValue = (choice.startsWith("Custom.") || choice.startsWith('{'))
+                                     && findCustomOption(group.options[o].keyword);
+            if (choice.isEmpty() || (choice.size() > kMaxKeywordBytes && !customValue))
                 continue;
             numOptions = cupsAddOption(group.options[o].keyword, choice.constData(), numOptions, &options);
         }

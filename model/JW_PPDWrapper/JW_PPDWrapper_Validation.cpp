@@ -113,17 +113,14 @@ bool JW_PPDWrapper::willChangeOption(const QString &option, const QString &value
         ppd_size_t *paper = ppdPageSize(m_ppd, mediaName ? mediaName->constData() : nullptr);
         if (paper && startsWith(paper->name, "Custom")) {
             const double width = paper->width, length = paper->length;
-            ppd_choice_t *previous = findMarkedChoice(k->constData());
+            const QList<ppd_choice_t *> before = markedChoices();
             markOptionIgnoreConflicts(k->constData(), v->constData());
             ppd_size_t min, max;
             if (ppdPageSizeLimits(m_ppd, &min, &max) && outsideLimits(min, max, width, length)) {
                 resolved = false;
                 customPaperConflict = true;
             }
-            if (previous)
-                markOptionIgnoreConflicts(k->constData(), previous->choice);
-            else
-                unmarkOption(k->constData());
+            restoreMarkedChoices(before);
         }
     }
 

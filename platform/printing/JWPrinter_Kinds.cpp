@@ -160,7 +160,9 @@ JWStatus JWPrinterCanDuplex(JWPrinter printer, bool *outCanDuplex)
                 continue;
             for (int i = 0; i < option->num_choices; ++i) {
                 const char *c = option->choices[i].choice;
-                if (qstricmp(c, "None") && qstricmp(c, "False") && qstricmp(c, "Off"))
+                // A duplexer that is an installable option counts only when it is installed.
+                if (qstricmp(c, "None") && qstricmp(c, "False") && qstricmp(c, "Off") &&
+                    !ppdInstallableConflict(ppd, name, c))
                     *outCanDuplex = true;
             }
             return kJWNoErr;

@@ -175,3 +175,19 @@ TEST(PPDMarkFromSettings, PasscodeAndStringParametersRoundTrip)
     EXPECT_EQ(b.setting(QStringLiteral("UserId")), QStringLiteral("Custom.alice"));
     EXPECT_EQ(b.setting(QStringLiteral("UserCode")), QStringLiteral("Custom.1234"));
 }
+
+TEST(PPDMarkFromSettings, CustomValueLongerThanAKeywordIsMarkedThroughItsParameters)
+{
+    PPDBench b(ppdFixture("fendrel-conflicts.ppd"));
+    const QString value = QStringLiteral("{Text=ConfidentialReviewDraft Size=72 Copies=2}");
+    ASSERT_GT(value.size(), 40);
+    b.setSetting(QStringLiteral("Stamp"), value);
+    b.wrapper->markPPDFromSettings(b.info);
+    EXPECT_EQ(b.marked("Stamp"), QStringLiteral("Custom"));
+    ppd_coption_t *custom = ppdFindCustomOption(b.ppd(), "Stamp");
+    ASSERT_NE(custom, nullptr);
+    ppd_cparam_t *text = ppdFindCustomParam(custom, "Text");
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text->current.custom_string, "ConfidentialReviewDraft");
+    EXPECT_EQ(ppdFindCustomParam(custom, "Copies")->current.custom_int, 2);
+}

@@ -196,6 +196,39 @@ TEST(PPDOptionValidation, CustomDestinationPaperOutsideTheLimits)
     }
 }
 
+// Every marked choice of the PPD, as option=choice.
+QStringList allMarks(ppd_file_t *ppd)
+{
+    QStringList marks;
+    for (auto *c = static_cast<ppd_choice_t *>(cupsArrayFirst(ppd->marked)); c;
+         c = static_cast<ppd_choice_t *>(cupsArrayNext(ppd->marked)))
+        marks << QString::fromUtf8(c->option->keyword) + u'=' + QString::fromUtf8(c->choice);
+    marks.sort();
+    return marks;
+}
+
+TEST(PPDOptionValidation, RefusedChangeLeavesEveryMarkAsItWas)
+{
+    struct Case {
+        const char *what, *option, *choice, *media;
+    } cases[] = {
+        // The tray is tried against the custom destination paper, which no tray takes.
+        {"tray against a custom paper", "InputSlot", "Tray1", "Custom.900x1300"},
+        {"resolution against a custom paper", "Resolution", "300dpi", "Custom.900x1300"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        PPDBench b(ppdFixture("fendrel-conflicts.ppd"));
+        b.wrapper->markOption("ManualFeed", "True");
+        ASSERT_EQ(b.marked("ManualFeed"), QStringLiteral("True"));
+        b.setSetting(QStringLiteral("com.zelto.print.PageToPaperMappingMediaName"), QString::fromLatin1(c.media));
+        const QStringList before = allMarks(b.ppd());
+        HXScriptedAlertResponder alerts;
+        EXPECT_FALSE(b.wrapper->willChangeOption(QString::fromLatin1(c.option), QString::fromLatin1(c.choice), b.info));
+        EXPECT_EQ(allMarks(b.ppd()), before);
+    }
+}
+
 TEST(PPDConflictAlerts, TextsOfEveryAlert)
 {
     ensureApp();

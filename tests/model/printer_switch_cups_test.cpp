@@ -32,6 +32,8 @@ TEST_F(PrinterSwitch, ColourModelIsPutAsideAndRestored)
     const auto mono = wrap("fendrel_mono", info);
     const auto stopped = wrap("fendrel_stopped", info);
     info->setCurrentPrinter(color);
+    // Stored as the user's choice (the printer's default, RGB, alone would store nothing).
+    info->setColorModel(QStringLiteral("Gray"));
     info->setColorModel(QStringLiteral("RGB"));
     ASSERT_EQ(info->colorModel(), QStringLiteral("RGB"));
 
@@ -59,6 +61,42 @@ TEST_F(PrinterSwitch, ColourModelIsPutAsideAndRestored)
         JWSessionGetCurrentPrinter(info->JWPrintSession(), &sessionPrinter);
         EXPECT_EQ(sessionPrinter, s.printer->jwPrinter());
         EXPECT_EQ(info->printer(), s.printer->hxPrinter());
+    }
+}
+
+// A driverless monochrome printer defaults to "Gray": what is put aside is what was in force before
+// the switch, and only when it was really stored.
+TEST_F(PrinterSwitch, ColourComesBackAfterADriverlessMonochromePrinter)
+{
+    using fendrel::test::PrintSystem;
+    const QString queue = QStringLiteral("switch_driverless_mono");
+    // The printer is never printed to: its address only has to make it a driverless queue.
+    ASSERT_TRUE(PrintSystem::run({"lpadmin", "-p", queue, "-E", "-v", "ipp://127.0.0.1:9/ipp/print", "-P",
+                                  QStringLiteral(FENDREL_SOURCE_DIR "/tests/fixtures/ppd/fendrel-driverless-mono.ppd")})
+                    .ok());
+    struct Removal {
+        QString queue;
+        ~Removal() { fendrel::test::PrintSystem::run({"lpadmin", "-x", queue}); }
+    } removal{queue};
+    for (const bool stored : {true, false}) {
+        SCOPED_TRACE(stored ? "a stored colour model" : "the printer's default");
+        info = HXPrintInfo::create();
+        const auto color = wrap("fendrel_color", info);
+        const auto mono = wrap(queue, info);
+        ASSERT_TRUE(color && mono);
+        ASSERT_TRUE(mono->isWiskel());
+        ASSERT_FALSE(mono->canPrintColor());
+        info->setCurrentPrinter(color);
+        if (stored) { // the colour printer's default is RGB: only a change is stored
+            info->setColorModel(QStringLiteral("Gray"));
+            info->setColorModel(QStringLiteral("RGB"));
+        }
+        const QString before = info->colorModel();
+        ASSERT_NE(before, QStringLiteral("Gray"));
+        info->setCurrentPrinter(mono);
+        EXPECT_EQ(info->colorModel(), QStringLiteral("Gray"));
+        info->setCurrentPrinter(color);
+        EXPECT_EQ(info->colorModel(), before);
     }
 }
 

@@ -60,8 +60,9 @@ TEST_F(PrinterWrapperCapabilities, QueuesAnswerWhatThePanesOffer)
         uint64_t pinLength;
     };
     const Row rows[] = {
-        {"fendrel_mono", true, false, 0, 0, 4},     // pxlmono: a duplex option, "*ColorDevice: False"
-        {"fendrel_color", true, true, 0, 0, 4},
+        // pxlmono: a duplex option behind an installable duplexer, not installed; "*ColorDevice: False"
+        {"fendrel_mono", false, false, 0, 0, 4},
+        {"fendrel_color", false, true, 0, 0, 4},
         {"fendrel_op", true, true, 0, 0, 4},
         {"fendrel_ipp", true, true, 1, 1, 8},       // the printer takes an account ID and an 8-digit PIN
         {"fendrel_account", true, true, 2, 1, 4},   // "*cupsMandatory: job-account-id", PIN "1111"

@@ -188,6 +188,10 @@ TEST_F(PrinterWrapperKinds, AccountRecordsMatchByUUIDAndURL)
         {upper, QStringLiteral("ipp://office-laser.example/ipp/print"), true},
         {d.uuid, QStringLiteral("ipp://office-laser.example:631/ipp/print?x=1#top"), true}, // port, query dropped
         {upper, QStringLiteral("ipp://other.example/ipp/print"), false},
+        // Host names are the same in any case, on either side.
+        {upper, QStringLiteral("ipp://Office-Laser.EXAMPLE/ipp/print"), true},
+        {upper, QStringLiteral("IPP://OFFICE-LASER.example:631/ipp/print"), true},
+        {upper, QStringLiteral("ipp://office-laser.example/IPP/print"), false}, // paths are not
         {QStringLiteral("11111111-2222-3333-4444-555555555555"), QStringLiteral("ipp://office-laser.example/ipp/print"), false},
     };
     for (const Row &r : rows) {
@@ -196,6 +200,15 @@ TEST_F(PrinterWrapperKinds, AccountRecordsMatchByUUIDAndURL)
         const auto record = std::make_shared<KQNimboltPrinter>(r.uuid, QStringList{r.url}, QStringLiteral("My Laser"), now);
         EXPECT_EQ(w->isEqualToNimboltPrinter(record), r.matches);
         EXPECT_EQ(w->kqNimboltPrinter() == record, r.matches);
+    }
+    // A device URI with a port of its own: the record's host is compared in any case too.
+    KQPrinter::Description ported = d;
+    ported.nearbyURL = QUrl(QStringLiteral("ipp://office-laser.example:8631/ipp/print%20queue"));
+    for (const char *url : {"ipp://Office-Laser.EXAMPLE:8631/ipp/print%20queue", "ipp://office-laser.example:8631/ipp/print queue"}) {
+        SCOPED_TRACE(url);
+        const auto w = HXPrinterWrapper::initWithKQPrinter(std::make_shared<KQPrinter>(ported), info);
+        EXPECT_TRUE(w->isEqualToNimboltPrinter(
+            std::make_shared<KQNimboltPrinter>(upper, QStringList{QString::fromLatin1(url)}, QStringLiteral("My Laser"), now)));
     }
     // A stored record answers at once; the lookup run by the initializer finds it in the list of
     // the previous rebuild and puts the printer into the account section.

@@ -100,6 +100,33 @@ TEST_F(PrinterWrapperPapers, MatchingAPaperAcrossPrinters)
     EXPECT_EQ(match->paperName(), QStringLiteral("Odd"));
 }
 
+TEST_F(PrinterWrapperPapers, ChoosingAPaperOnAQueueWithoutAPPD)
+{
+    using fendrel::test::PrintSystem;
+    const QString queue = QStringLiteral("papers_raw");
+    ASSERT_TRUE(PrintSystem::run({"lpadmin", "-p", queue, "-E", "-v", "file:///dev/null", "-m", "raw"}).ok());
+    struct Removal {
+        QString queue;
+        ~Removal() { fendrel::test::PrintSystem::run({"lpadmin", "-x", queue}); }
+    } removal{queue};
+    const auto raw = wrap(queue, info);
+    ASSERT_TRUE(raw);
+    info->setCurrentPrinter(raw);
+    raw->updatePaperLists();
+    int chosen = 0;
+    for (const auto &entry : raw->paperList()) {
+        const auto paper = entry->subPaperSizes().isEmpty() ? entry : entry->subPaperSizes().first();
+        if (paper->isEqualTo(info->paperSizeObject()))
+            continue;
+        SCOPED_TRACE(qPrintable(paper->paperID()));
+        info->setPaperSizeObject(paper);
+        EXPECT_EQ(info->paperSizeObject(), paper); // accepted, as its option changes are
+        if (++chosen == 2)
+            break;
+    }
+    EXPECT_EQ(chosen, 2) << "the raw queue lists papers";
+}
+
 TEST_F(PrinterWrapperPapers, RollPapersFitThePrintersLimits)
 {
     const auto custom = wrap("fendrel_custom", info); // custom heights 72 to 1008 points

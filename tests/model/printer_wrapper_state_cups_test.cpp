@@ -172,3 +172,36 @@ TEST_F(PrinterWrapperState, PermissionToPrint)
     }
     EXPECT_FALSE(rows[0].printer->requireAdminToPrintLocally());
 }
+
+// The texts ship with the product: every keyword of the registry in its -error, -warning and
+// -report forms has one, in English and in German, without any other table registered.
+TEST_F(PrinterWrapperState, StateReasonTextsShipInEnglishAndGerman)
+{
+    const auto stopped = wrap("fendrel_stopped", info);
+    ASSERT_TRUE(stopped);
+    const struct {
+        const char *reason, *english, *german;
+    } rows[] = {
+        {"marker-supply-low-warning", "Ink or toner is low.", "Wenig Tinte oder Toner."},
+        {"media-path-jam-error", "Paper jam in the paper path.", "Papierstau im Papierweg."},
+        {"stapler-jam-error", "Stapler: jammed.", "Hefter: Stau."},
+        {"cover-open-report", "A cover is open.", "Eine Abdeckung ist offen."},
+    };
+    const QLocale before;
+    for (const bool german : {false, true}) {
+        QLocale::setDefault(QLocale(german ? QLocale::German : QLocale::English, QLocale::Germany));
+        for (const auto &r : rows) {
+            SCOPED_TRACE(r.reason);
+            stopped->setPrinterStateReasons(QStringList{QString::fromLatin1(r.reason)});
+            stopped->setLocalizedPrinterStateReasons(std::nullopt);
+            EXPECT_EQ(stopped->localizedPrinterStateReasons(),
+                      QStringList{QString::fromUtf8(german ? r.german : r.english)});
+        }
+    }
+    QLocale::setDefault(before);
+    // An error shows its text in the printer's error string.
+    stopped->setPrinterStateReasons(QStringList{QStringLiteral("media-empty-error")});
+    stopped->setLocalizedPrinterStateReasons(std::nullopt);
+    stopped->setPrinterErrorString(QString());
+    EXPECT_TRUE(stopped->printerErrorString().contains(QStringLiteral("paper"))) << qPrintable(stopped->printerErrorString());
+}

@@ -114,6 +114,19 @@ TEST(PrinterApproval, ColorModelFallsBackToThePrintersDefaultChoice)
 
 // ---- Two-sided printing ------------------------------------------------------------------------
 
+TEST(Copies, BelowOneIsRefusedAndBeyondAnyPrintersRangeBroughtToTheTop)
+{
+    const struct {
+        int64_t set, expected;
+    } cases[] = {{-1, 3}, {0, 3}, {1, 1}, {9999, 9999}, {10000, 9999}, {2147483647, 9999}, {4294967297, 9999}};
+    for (const auto &c : cases) {
+        auto info = HXPrintInfo::create();
+        info->setNumCopies(3);
+        info->setNumCopies(c.set);
+        EXPECT_EQ(info->numCopies(), c.expected) << c.set;
+    }
+}
+
 TEST(DuplexMode, RefusedModeKeepsTheOldModeButRecordsTheRequestedBindingEdge)
 {
     auto info = HXPrintInfo::create();

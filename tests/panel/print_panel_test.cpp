@@ -364,6 +364,9 @@ TEST_F(PrintPanelTest, SaveSheetProposesTheNameAndFinishesOnSave)
         {"Report.pdf", kJWDestinationFormatPDF, {}, "Report.pdf"},
         {"Report.ps", kJWDestinationFormatPostScript, {}, "Report.ps.ps"},
         {"", kJWDestinationFormatPDF, "Letter", "Letter.pdf"},
+        // A job name is no path: separators and control characters become harmless characters.
+        {"Q1/Q2 report", kJWDestinationFormatPDF, {}, "Q1-Q2 report.pdf"},
+        {"Line\tone\nand\x01two", kJWDestinationFormatPDF, {}, "Line one and two.pdf"},
     };
     for (const Case &c : cases) {
         SetUp();
@@ -430,6 +433,24 @@ TEST_F(PrintPanelTest, PageCountFollowsTheApplicationAndTheScaleFollowsTheHost)
 
     info->setScalingFactor(0.625);
     EXPECT_EQ(info->paperScaling(), 63);
+}
+
+TEST_F(PrintPanelTest, PageCountBelowOneAtLoadIsNoCount)
+{
+    // The application does not know its pages yet: no live preview of nothing, and every page.
+    for (const int64_t answer : {int64_t(0), int64_t(-5)}) {
+        SCOPED_TRACE(answer);
+        SetUp();
+        int64_t pages = answer;
+        load(0, {[&] { return pages; }, [](int64_t, DVContextRef, int32_t, const DVRect &) {}});
+        EXPECT_EQ(panel->printPreviewController(), nullptr);
+        EXPECT_EQ(info->pageCount(), int64_t(kJWPrintSettingsLastPageAll));
+        EXPECT_EQ(info->pageRanges(), (QList<HXRange>{{0, kJWPrintSettingsLastPageAll}}));
+        pages = 4; // a real count later is taken, as while the panel runs
+        HXNotificationCenter::defaultCenter().postNotification(kHXPrintInfoDidChangeNotification);
+        fendrel::test::processEventsUntil([&] { return info->pageCount() == 4; });
+        EXPECT_EQ(info->pageCount(), 4);
+    }
 }
 
 // The application's own panes, as the extension host would hand them over.

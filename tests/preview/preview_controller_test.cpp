@@ -85,6 +85,8 @@ TEST(PreviewController, RangeOperationsKeepRangesSortedAndDisjoint)
         {"add after", {{5, 2}}, Add, 9, {{5, 2}, {9, 1}}},
         {"add extends at the front", {{5, 2}}, Add, 4, {{4, 3}}},
         {"add to nothing", {}, Add, 3, {{3, 1}}},
+        {"add a page already in", {{2, 4}, {8, 1}}, Add, 3, {{2, 4}, {8, 1}}},
+        {"add the only page already in", {{8, 1}}, Add, 8, {{8, 1}}},
         {"remove splits", {{0, 10}}, Remove, 3, {{0, 3}, {4, 6}}},
         {"remove the first", {{0, 10}}, Remove, 0, {{1, 9}}},
         {"remove the last", {{0, 10}}, Remove, 9, {{0, 9}}},

@@ -206,6 +206,24 @@ TEST_F(PrinterRowsTest, ChoosingPrintersAndCommands)
     EXPECT_FALSE(c->isWaitingForAddedPrinter());
 }
 
+TEST_F(PrinterRowsTest, OpeningThePopUpOnTheGenericPrinterSwitchesNothing)
+{
+    auto c = popUp(QString());
+    JWPopUpButton *popup = c->printerPopupButton();
+    const auto generic = info->currentPrinter();
+    ASSERT_TRUE(generic && generic->isGeneric());
+    int switches = 0;
+    const auto token = info->observe(QStringLiteral("currentPrinter"), [&] { ++switches; });
+    for (int i = 0; i < 3; ++i) {
+        popup->popUp();
+        processEventsFor(50);
+        popup->menu()->hide();
+    }
+    EXPECT_EQ(switches, 0);
+    EXPECT_EQ(info->currentPrinter(), generic);
+    EXPECT_EQ(popup->titleOfSelectedItem(), kJWNoPrinterSelectedText);
+}
+
 TEST_F(PrinterRowsTest, AddedPrinterIsTakenOnceAfterAddPrinterOnly)
 {
     auto c = popUp(QStringLiteral("fendrel_mono"));
@@ -279,6 +297,29 @@ TEST_F(PrinterRowsTest, FailedQueueCreationShowsTheCurrentPrinterAndTellsTheUser
     JWPrinterListController::firstController()->removePrinter(gone, false);
 }
 
+TEST_F(PrinterRowsTest, NearbyPrinterWithoutAQueueCreationSheetTellsTheUser)
+{
+    auto c = popUp(QStringLiteral("fendrel_mono"));
+    JWPopUpButton *popup = c->printerPopupButton();
+    KQPrinter::Description d;
+    d.displayName = QStringLiteral("Web Only Printer");
+    d.uuid = QStringLiteral("9b0c2f4e-0000-4000-8000-0000000000cc");
+    d.nearbyURL = QUrl(QStringLiteral("http://127.0.0.1:1/print")); // no address a queue can be made for
+    auto webOnly = std::make_shared<KQPrinter>(d);
+    JWPrinterListController::firstController()->addPrinter(webOnly, false);
+    ASSERT_TRUE(processEventsUntil([&] { return itemTitled(popup, QStringLiteral("Web Only Printer")); }));
+
+    HXScriptedAlertResponder alerts;
+    popup->chooseItem(itemTitled(popup, QStringLiteral("Web Only Printer")));
+    alerts.flush();
+    EXPECT_FALSE(c->queueCreationController());
+    ASSERT_EQ(alerts.count(), 1);
+    EXPECT_EQ(alerts.last().messageText, kJWAddPrinterFailedText);
+    EXPECT_EQ(info->currentPrinter()->printerID(), QStringLiteral("fendrel_mono"));
+    EXPECT_TRUE(processEventsUntil([&] { return popup->titleOfSelectedItem() == QStringLiteral("Fendrel Mono (Office 1)"); }));
+    JWPrinterListController::firstController()->removePrinter(webOnly, false);
+}
+
 TEST_F(PrinterRowsTest, StateRowAndSectionFollowTheCurrentPrinter)
 {
     auto section = std::make_unique<JWPrinterOptionsSectionController>();
@@ -312,6 +353,37 @@ TEST_F(PrinterRowsTest, StateRowAndSectionFollowTheCurrentPrinter)
         EXPECT_EQ(row->observedPrinter(), info->currentPrinter());
     }
     EXPECT_TRUE(section->shouldAllowPrint()) << "no required job security here";
+}
+
+// The panel starts on a printer it made itself before the list existed; the list's rebuilds must
+// reach that very wrapper, so the state row and the pop-up follow the queue as it changes.
+TEST_F(PrinterRowsTest, StartUpPrinterFollowsItsQueuesState)
+{
+    const QString queue = QStringLiteral("fendrel_color");
+    struct Restore {
+        QString queue;
+        ~Restore() { PrintSystem::run({QStringLiteral("cupsenable"), queue}); }
+    } restore{queue};
+    auto section = std::make_unique<JWPrinterOptionsSectionController>();
+    section->initWithInterfaceName(QStringLiteral("ui/JWPrinterOptionsSection"), FendrelBundle());
+    ASSERT_TRUE(section->view());
+    JWPrinterStateController *row = section->printerStateController();
+    ASSERT_TRUE(row && row->printerStateReasonsTextField());
+    const auto startUp = wrapperFor(info, queue);
+    info->setCurrentPrinter(startUp);
+    section->setPrintInfo(info);
+    JWPopUpButton *popup = section->printerSelectionController()->printerPopupButton();
+    ASSERT_TRUE(processEventsUntil([&] { return itemTitled(popup, QStringLiteral("Fendrel Mono (Office 1)")); }, 10000));
+    EXPECT_FALSE(row->shouldBeShown());
+
+    ASSERT_TRUE(PrintSystem::run({QStringLiteral("cupsdisable"), queue}).ok());
+    EXPECT_TRUE(processEventsUntil(
+        [&] { return row->printerStateReasonsTextField()->text().contains(QStringLiteral("The printer is stopped.")); },
+        15000))
+        << qPrintable(row->printerStateReasonsTextField()->text());
+    EXPECT_TRUE(row->shouldBeShown());
+    EXPECT_EQ(popup->titleOfSelectedItem(), QStringLiteral("Fendrel Color (Office 2)"));
+    EXPECT_EQ(info->currentPrinter(), startUp);
 }
 
 class SilentPrinter {
@@ -382,6 +454,26 @@ TEST_F(PrinterRowsTest, InformationPaneSupplyLevels)
     EXPECT_FALSE(pane->suppliesCheckerProgressIndicator()->isVisibleTo(pane->view()));
     EXPECT_TRUE(pane->suppliesDict().isEmpty());
     PrintSystem::run({QStringLiteral("lpadmin"), QStringLiteral("-x"), queue});
+}
+
+TEST_F(PrinterRowsTest, SupplyCheckThatCannotStartEndsWithTheQueryTimeOut)
+{
+    // A nearby printer without a queue yet: there is nothing to ask for its supplies.
+    KQPrinter::Description d;
+    d.displayName = QStringLiteral("Nearby Without Queue");
+    d.uuid = QStringLiteral("9b0c2f4e-0000-4000-8000-0000000000dd");
+    d.nearbyURL = QUrl(QStringLiteral("ipp://127.0.0.1:1/ipp/print"));
+    info->setCurrentPrinter(HXPrinterWrapper::initWithKQPrinter(std::make_shared<KQPrinter>(d), info));
+    auto pane = std::make_unique<JWPrinterInfoController>();
+    pane->initWithInterfaceName(QStringLiteral("ui/JWPrinterInfo"), FendrelBundle());
+    ASSERT_TRUE(pane->view());
+    JWPrinterInfoController::setSuppliesTimeoutMs(500);
+    pane->setPrintInfo(info);
+    JWPrinterInfoController::setSuppliesTimeoutMs(10000);
+    ASSERT_TRUE(pane->shouldBeShown());
+    EXPECT_TRUE(processEventsUntil([&] { return pane->suppliesCheckComplete(); }, 3000));
+    EXPECT_EQ(pane->suppliesInfoAvailableTextField()->text(), QStringLiteral("Information Not Available"));
+    EXPECT_FALSE(pane->suppliesCheckerProgressIndicator()->isVisibleTo(pane->view()));
 }
 
 } // namespace

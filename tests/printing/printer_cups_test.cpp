@@ -278,7 +278,7 @@ TEST_F(PrinterTest, PPDIsOpenForThePrintersLife)
     };
     ScratchQueue raw(QStringLiteral("printers_raw"), {QStringLiteral("-m"), QStringLiteral("raw")});
     const Row rows[] = {
-        {"fendrel_mono", "PCL 6", true},
+        {"fendrel_mono", "PCL 6", false}, // its duplexer is an installable option, not installed
         {"fendrel_fax", "", false},
         {"fendrel_ipp", "IPP Everywhere", true},
         {"fendrel_op", "", true},
@@ -309,6 +309,16 @@ TEST_F(PrinterTest, PPDIsOpenForThePrintersLife)
         ASSERT_EQ(JWPrinterCopyDescriptionURL(p.get(), &url), kJWNoErr);
         EXPECT_EQ(QUrl(url).toLocalFile(), path);
     }
+}
+
+TEST_F(PrinterTest, InstalledDuplexerMakesTheQueueTwoSided)
+{
+    ScratchQueue q(QStringLiteral("printers_duplexer"), {QStringLiteral("-o"), QStringLiteral("OptionDuplex=True")});
+    Printer p = printerFor(q.name());
+    ASSERT_TRUE(p);
+    bool duplex = false;
+    EXPECT_EQ(JWPrinterCanDuplex(p.get(), &duplex), kJWNoErr);
+    EXPECT_TRUE(duplex);
 }
 
 TEST_F(PrinterTest, DamagedPPDGivesNoPPDAndNoCrash)

@@ -134,6 +134,24 @@ TEST_F(PageSetup, FormatForListsTheGenericPrinterThenTheLocalQueuesThenTheSettin
     EXPECT_EQ(readMenu(popup->menu()), expected);
 }
 
+// The application's print info says landscape over a portrait page format: the sheet opens on a
+// landscape page, not on Landscape chosen over a portrait-shaped page.
+TEST_F(PageSetup, LandscapeOverAPortraitPageFormatShowsALandscapePage)
+{
+    auto app = HXPrintInfo::create();
+    const QSizeF portrait = app->paperSize();
+    ASSERT_LT(portrait.width(), portrait.height());
+    app->setOrientation(HXPaperOrientationLandscape);
+    JWSetOrientation(app->JWPageFormat(), kJWPortrait, false); // the page format left behind
+    std::unique_ptr<JWPageSetupController> landscape(
+        qobject_cast<JWPageSetupController *>(JWPrivatePrepareTrellisPageSetupDialog(app.get(), 0)));
+    ASSERT_NE(landscape, nullptr);
+    EXPECT_EQ(app->paperOrientation(), kJWLandscape);
+    EXPECT_EQ(app->paperSize(), portrait.transposed());
+    const QRectF bounds = JWPageSetupController::orientedImageableBounds(app);
+    EXPECT_GT(bounds.width(), bounds.height());
+}
+
 TEST_F(PageSetup, TheStripTwinsFollowTheSheetsButtonsAndPressThem)
 {
     HXStripdeck *bar = sheet->currentStripdeck();

@@ -18,6 +18,8 @@
 #include "model/JWPaperSize.h"
 
 #include <QAbstractButton>
+#include <QMessageBox>
+#include <QVBoxLayout>
 #include <QJsonDocument>
 
 using namespace stdopts;
@@ -276,6 +278,69 @@ TEST_F(StandardRows, PrintCheckStopsAtTheFirstRefusingRow)
     EXPECT_EQ(section.copiesViewController(), nullptr);
     // The two spacers, and the two-sided row with its separator.
     EXPECT_EQ(section.standardOptionsStackView()->arrangedSubviews().size(), section.duplexViewController() ? 4 : 2);
+}
+
+// The real presenter in a real window: the alert takes the focus from the field, which ends the
+// edit; the wrong entry still gets one alert, and the value is reset once it is answered.
+TEST_F(StandardRows, OneWrongEntryShowsOneAlertWithRealFocusChanges)
+{
+    const auto openBoxes = [] {
+        QList<QMessageBox *> boxes;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible())
+                boxes << box;
+        return boxes;
+    };
+    struct Case {
+        const char *row;
+        std::function<QLineEdit *(JWStandardOptionsSectionController &)> field;
+        const char *reset;
+    } cases[] = {
+        {"Copies", [](JWStandardOptionsSectionController &s) { return s.copiesViewController()->copiesTextField(); }, "1"},
+        {"Scale", [](JWStandardOptionsSectionController &s) { return s.scalingViewController()->scalingTextField(); }, "100"},
+    };
+    ASSERT_FALSE(HXAlertPresenter::hasResponder());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.row);
+        auto info = printInfoWithFlags(0x8F);
+        JWStandardOptionsSectionController section(QStringLiteral("ui/JWStandardOptionsSection"), FendrelBundle());
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(section.view());
+        section.setPrintInfo(info);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        QLineEdit *field = c.field(section);
+        field->setFocus();
+        ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return field->hasFocus(); }));
+        typeInto(field, QStringLiteral("0"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        fendrel::test::processEventsFor(300);
+        const QList<QMessageBox *> boxes = openBoxes();
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_TRUE(boxes.first()->text().contains(QString::fromLatin1(c.row)));
+        boxes.first()->button(QMessageBox::Ok) ? boxes.first()->button(QMessageBox::Ok)->click()
+                                               : boxes.first()->buttons().first()->click();
+        fendrel::test::processEventsFor(300);
+        EXPECT_TRUE(openBoxes().isEmpty());
+        EXPECT_TRUE(field->text().startsWith(QString::fromLatin1(c.reset))) << field->text().toStdString();
+    }
+}
+
+TEST_F(StandardRows, HiddenCopiesRowBringsTheApplicationsValueIntoRangeWithoutAlert)
+{
+    // The application hides the copies row and sets a count beyond the range itself.
+    auto info = printInfoWithFlags(0x8F & ~kJWPanelOptionCopies);
+    JWSetCopies(info->JWPrintSettings(), 20000, false);
+    JWStandardOptionsSectionController section(QStringLiteral("ui/JWStandardOptionsSection"), FendrelBundle());
+    section.view();
+    section.setPrintInfo(info);
+    HXScriptedAlertResponder alerts;
+    EXPECT_TRUE(section.shouldAllowPrint());
+    alerts.flush();
+    EXPECT_EQ(alerts.count(), 0);
+    EXPECT_EQ(info->numCopies(), 9999);
 }
 
 struct PresetCase {
