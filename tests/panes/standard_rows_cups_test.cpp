@@ -59,8 +59,9 @@ TEST_F(StandardRows, WhichPrintersShowTheRows)
     } cases[] = {
         {"fendrel_ipp", true, true},         // driverless colour, two-sided
         {"fendrel_generic_ps", true, true},  // the generic PostScript printer
-        {"fendrel_color", false, true},      // a colour PPD queue of another make
-        {"fendrel_mono", false, true},
+        // PPD queues whose duplexer is an installable option, not installed: no two-sided row
+        {"fendrel_color", false, false},     // a colour PPD queue of another make
+        {"fendrel_mono", false, false},
         {"fendrel_fax", false, false},
     };
     for (const auto &c : cases) {
