@@ -58,6 +58,7 @@ TEST_F(UserDefaultsTest, ValuesOfEveryTypeSurviveTheFile)
         d.removeObjectForKey("gone");
     }
     HXUserDefaults d(path);
+    ASSERT_TRUE(d.synchronize());
     const QVariantMap size = d.dictionaryForKey("JWPrintingPanelSize");
     EXPECT_EQ(size.value("width").toInt(), 700);
     EXPECT_DOUBLE_EQ(size.value("height").toDouble(), 540.5);
@@ -149,6 +150,7 @@ TEST_F(UserDefaultsTest, DamagedFileReadsAsEmptyAndIsKeptAsideOnTheNextWrite)
         EXPECT_EQ(f.readAll(), "{\"JWPrintingPanelSize\": {\"height\": 5") << "reading never rewrites";
     }
     d.setInteger(1, "fresh");
+    ASSERT_TRUE(d.synchronize());
     QFile aside(path + ".damaged");
     ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
     EXPECT_EQ(aside.readAll(), "{\"JWPrintingPanelSize\": {\"height\": 5");

@@ -57,12 +57,13 @@ TEST(StoreChild, Run)
         // Writes large values for ever, until the parent kills it.
         const QString path = qEnvironmentVariable("STORE_PATH");
         for (int round = 1;; ++round) {
-            JWStore::update(path, [&](QVariant &v) {
+            JWStore::update(path, [round](QVariant &v) {
                 QVariantMap m = v.toMap();
                 m.insert(QStringLiteral("round"), round);
                 m.insert(QStringLiteral("payload"), QString(4 << 20, QLatin1Char('a' + round % 26)));
                 v = m;
             });
+            JWStore::flush();
         }
     }
 }
@@ -152,6 +153,7 @@ TEST_F(StoreFixture, ADamagedFileReadsEmptyAndIsReplacedOnlyBySaving)
 
     ASSERT_EQ(RXBSetPrintingPref(QStringLiteral("SavedDuplexState"), 3), kJWNoErr);
     EXPECT_EQ(RXBCopyNumberPrintingPref(QStringLiteral("SavedDuplexState")), QVariant(qlonglong(3)));
+    ASSERT_TRUE(JWStore::flush());
     JWStore::read(path, &damaged);
     EXPECT_FALSE(damaged);
     QFile aside(path + QLatin1String(".damaged"));
@@ -188,9 +190,9 @@ TEST(StoreJson, PropertyListValuesSurviveTheFile)
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("sub/store.json"));
-    ASSERT_TRUE(JWStore::update(path, [&](QVariant &v) { v = value; }));
+    ASSERT_TRUE(JWStore::update(path, [value](QVariant &v) { v = value; }));
     EXPECT_EQ(JWStore::read(path).toMap(), value);
-    ASSERT_TRUE(JWStore::update(path, [&](QVariant &v) { v = QVariantList{1, 2}; }));
+    ASSERT_TRUE(JWStore::update(path, [](QVariant &v) { v = QVariantList{1, 2}; }));
     EXPECT_EQ(JWStore::read(path), QVariant(QVariantList{1, 2})) << "a top-level list is kept as a list";
 }
 
