@@ -109,8 +109,12 @@ bool breakAbandonedLock(const QString &lockPath)
     if (again.st_ino != st.st_ino || again.st_dev != st.st_dev || again.st_mtim.tv_sec != st.st_mtim.tv_sec
         || again.st_mtim.tv_nsec != st.st_mtim.tv_nsec)
         return false; // someone else broke it and locked anew
-    qCWarning(lcFendrelPlatform, "%s: breaking the lock %s left by process %lld, which no longer runs", HX_METHOD,
-              qPrintable(lockPath), pid);
+    if (pid > 0)
+        qCWarning(lcFendrelPlatform, "%s: breaking the lock %s left by process %lld, which no longer runs", HX_METHOD,
+                  qPrintable(lockPath), pid);
+    else
+        qCWarning(lcFendrelPlatform, "%s: breaking the lock %s, left empty by a writer that died", HX_METHOD,
+                  qPrintable(lockPath));
     return ::unlink(native.constData()) == 0 || errno == ENOENT;
 }
 
@@ -202,31 +206,39 @@ struct HXFileStoreWriter {
     Outcome writeOnce(const std::shared_ptr<HXFileStore> &store);
     void finish(HXFileStore::Private &d, size_t count, bool written, std::unique_lock<std::mutex> &lock);
     // Reads the file into the cache when it changed since the last look; mutex held.
-    static void refresh(HXFileStore::Private &d);
+    static void refresh(HXFileStore::Private &d, std::unique_lock<std::mutex> &lock);
 };
 
-void HXFileStoreWriter::refresh(HXFileStore::Private &d)
+void HXFileStoreWriter::refresh(HXFileStore::Private &d, std::unique_lock<std::mutex> &lock)
 {
     const FileSignature now = signatureOf(d.path);
     if (d.cached && now == d.signature)
         return;
-    d.cached = true;
+    // Read and decode without the mutex, so the writer thread never waits on this reader.
+    lock.unlock();
+    QVariant value;
+    bool damaged = false;
+    if (now.exists) {
+        QFile f(d.path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            damaged = true;
+            qCWarning(lcFendrelPlatform, "%s: cannot read %s: %s", HX_METHOD, qPrintable(d.path), qPrintable(f.errorString()));
+        } else {
+            QString error;
+            damaged = !d.codec.decode(f.readAll(), &value, &error);
+        }
+    }
+    const FileSignature after = signatureOf(d.path);
+    lock.lock();
+    // The file changed while it was read (then the next look reads it again), or the writer put
+    // its own newer value in the cache meanwhile: keep what is newest.
+    if (d.cached && d.signature == after)
+        return;
+    d.cached = after == now;
     d.signature = now;
     d.viewValid = false;
-    d.fileValue = QVariant();
-    d.fileDamaged = false;
-    if (!now.exists)
-        return;
-    QFile f(d.path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        d.fileDamaged = true;
-        qCWarning(lcFendrelPlatform, "%s: cannot read %s: %s", HX_METHOD, qPrintable(d.path), qPrintable(f.errorString()));
-        return;
-    }
-    QString error;
-    d.fileDamaged = !d.codec.decode(f.readAll(), &d.fileValue, &error);
-    if (d.fileDamaged)
-        d.fileValue = QVariant();
+    d.fileDamaged = damaged;
+    d.fileValue = damaged ? QVariant() : value;
 }
 
 void HXFileStoreWriter::finish(HXFileStore::Private &d, size_t count, bool written, std::unique_lock<std::mutex> &lock)
@@ -297,17 +309,19 @@ HXFileStoreWriter::Outcome HXFileStoreWriter::writeOnce(const std::shared_ptr<HX
               && ::fsync(out.handle()) == 0;
     const QString writeError = out.errorString();
     out.close();
-    std::unique_lock guard(mutex);
+    // The rename runs without the mutex (a busy disk may hold it up): a reader that sees the new
+    // file before the changes are marked written applies them once more, which edits allow.
     if (ok)
         ok = ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(d.path).constData()) == 0;
     if (!ok) {
-        guard.unlock();
         QFile::remove(temp);
         qCWarning(lcFendrelPlatform, "%s: cannot write %s: %s", HX_METHOD, qPrintable(d.path), qPrintable(writeError));
         return Outcome::Failed;
     }
+    const FileSignature written = signatureOf(d.path);
+    std::unique_lock guard(mutex);
     d.cached = true;
-    d.signature = signatureOf(d.path);
+    d.signature = written;
     d.fileValue = value;
     d.fileDamaged = false;
     d.failures = 0;
@@ -414,8 +428,8 @@ QString HXFileStore::path() const
 QVariant HXFileStore::value(bool *damaged)
 {
     HXFileStoreWriter &w = HXFileStoreWriter::instance();
-    std::lock_guard lock(w.mutex);
-    HXFileStoreWriter::refresh(*d);
+    std::unique_lock lock(w.mutex);
+    HXFileStoreWriter::refresh(*d, lock);
     if (!d->viewValid) {
         d->view = d->fileValue;
         for (const auto &p : d->pending)
@@ -467,4 +481,11 @@ bool HXFileStore::tryLockOnce(QLockFile &lock, const QString &lockPath)
     if (lock.error() != QLockFile::LockFailedError || !breakAbandonedLock(lockPath))
         return false;
     return lock.tryLock(0);
+}
+
+QVariantMap HXFileStore::takeMap(QVariant &value)
+{
+    QVariantMap map = value.typeId() == QMetaType::QVariantMap ? value.toMap() : QVariantMap();
+    value = QVariant(); // the map is now its only holder
+    return map;
 }

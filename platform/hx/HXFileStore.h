@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 #include <functional>
 #include <memory>
 
@@ -21,8 +22,9 @@ public:
         std::function<bool(const QByteArray &bytes, QVariant *value, QString *error)> decode;
         std::function<QByteArray(const QVariant &value)> encode;
     };
-    // A change of the stored value. It runs on the writer thread, against the file as it is then:
-    // it must own what it captures.
+    // A change of the stored value. It runs on the writer thread, against the file as it is then,
+    // and against the in-memory view, maybe more than once: it must own what it captures and give
+    // the same result when applied again (set or remove an entry, add a record not yet there).
     using Edit = std::function<void(QVariant &value)>;
     // Told on the writer thread whether the change is in the file.
     using Completion = std::function<void(bool written)>;
@@ -46,6 +48,10 @@ public:
     bool flush(int timeoutMs);
     // The same for every store of the process.
     static bool flushAll(int timeoutMs);
+
+    // The map a value holds (empty if it holds none), taken out of it so that changing the map
+    // copies nothing: an edit takes the map, changes it and puts it back.
+    static QVariantMap takeMap(QVariant &value);
 
     // One attempt at the lock, breaking it first when its holder died (the holder's native lock
     // is gone and its process is not running, or it left the file empty).

@@ -84,7 +84,7 @@ void HXUserDefaults::change(const QString &key, const QVariant *value)
         const QString path = m_path;
         m_store->update(
             [key, stored, remove](QVariant &file) {
-                QVariantMap values = file.toMap();
+                QVariantMap values = HXFileStore::takeMap(file);
                 if (remove)
                     values.remove(key);
                 else

@@ -3,6 +3,8 @@
 #include "JWPrinter.h"
 #include "JWStore.h"
 
+#include "hx/HXFileStore.h"
+
 #include <QLocale>
 #include <QVariantMap>
 
@@ -114,7 +116,7 @@ QVariant copyPresetPref(bool perPrinter, const QString &name, JWPrinter printer,
 JWStatus editPresets(std::function<void(QVariantMap &root)> edit)
 {
     const bool ok = JWStore::update(presetsPath(), [edit = std::move(edit)](QVariant &value) {
-        QVariantMap root = value.metaType().id() == QMetaType::QVariantMap ? value.toMap() : QVariantMap();
+        QVariantMap root = HXFileStore::takeMap(value);
         root.insert(kVersionKey, 1);
         edit(root);
         value = root;
@@ -171,7 +173,7 @@ JWStatus RXBSetPrintingPref(const QString &key, const QVariant &value, int scope
     if (scope != kRXBUserPrefs)
         return kJWParamErr;
     const bool ok = JWStore::update(pathForScope(scope), [key, value](QVariant &stored) {
-        QVariantMap map = stored.metaType().id() == QMetaType::QVariantMap ? stored.toMap() : QVariantMap();
+        QVariantMap map = HXFileStore::takeMap(stored);
         setOrRemove(map, key, value);
         stored = map;
     });
