@@ -13,6 +13,7 @@
 #include <cups/ppd.h>
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QImage>
 #include <QSet>
@@ -653,7 +654,7 @@ TEST_F(PrinterTest, MonitorReportsStateChangesOnTheMainThread)
     bool onMain = true;
     QObject::connect(monitor, &JWPrinterMonitor::printerStateChanged, monitor,
                      [&](const QString &id, const QVariantMap &state) {
-                         onMain = onMain && QThread::currentThread() == qApp->thread();
+                         onMain = onMain && QThread::currentThread() == QCoreApplication::instance()->thread();
                          if (id == q.name())
                              lastState = state;
                      });
