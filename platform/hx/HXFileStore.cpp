@@ -21,6 +21,7 @@
 #include <thread>
 
 #include <cerrno>
+#include <cstdlib>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -178,10 +179,16 @@ struct HXFileStoreWriter {
     bool stopping = false;
     std::thread thread;
 
+    // Never destroyed: threads that outlive main may still reach a store while the process
+    // exits. At exit the pending changes are written (a few seconds at most) and the thread stops.
     static HXFileStoreWriter &instance()
     {
-        static HXFileStoreWriter writer;
-        return writer;
+        static HXFileStoreWriter *writer = [] {
+            auto *made = new HXFileStoreWriter;
+            std::atexit([] { instance().stop(); });
+            return made;
+        }();
+        return *writer;
     }
 
     HXFileStoreWriter()
@@ -191,14 +198,15 @@ struct HXFileStoreWriter {
         thread = std::thread([this] { run(); });
     }
 
-    ~HXFileStoreWriter()
+    void stop()
     {
         {
             std::lock_guard lock(mutex);
             stopping = true;
         }
         wake.notify_all();
-        thread.join();
+        if (thread.joinable())
+            thread.join();
     }
 
     void run();

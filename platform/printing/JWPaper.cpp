@@ -193,8 +193,9 @@ bool plausibleMargin(double points)
 
 void reportImplausiblePPDValue(ppd_file_t *ppd, const char *what, double value)
 {
-    static QMutex mutex;
-    static QSet<QString> reported;
+    // Never destroyed: a worker may still open a PPD while the process exits.
+    static QMutex &mutex = *new QMutex;
+    static QSet<QString> &reported = *new QSet<QString>;
     const QString key = QStringLiteral("%1:%2:%3").arg(quintptr(ppd)).arg(QLatin1String(what)).arg(value);
     QMutexLocker lock(&mutex);
     if (reported.contains(key))

@@ -39,8 +39,9 @@ QString unescapeKey(const QString &key)
 // Reports a damaged file once per state of the file, not on every read.
 void reportDamaged(const QString &path, const QString &why)
 {
-    static QMutex m;
-    static QSet<QString> reported;
+    // Never destroyed: other threads may still read a store while the process exits.
+    static QMutex &m = *new QMutex;
+    static QSet<QString> &reported = *new QSet<QString>;
     const QFileInfo fi(path);
     const QString stamp = path + QLatin1Char('@') + QString::number(fi.lastModified().toMSecsSinceEpoch())
                           + QLatin1Char(':') + QString::number(fi.size());
@@ -216,8 +217,9 @@ std::shared_ptr<HXFileStore> storeFor(const QString &path)
                 doc = QJsonDocument(jwstore::toJson(value.isValid() ? value : QVariantMap()).toObject());
             return doc.toJson(QJsonDocument::Indented);
         }};
-    static QMutex m;
-    static QHash<QString, std::shared_ptr<HXFileStore>> open;
+    // Never destroyed: other threads may still reach a store while the process exits.
+    static QMutex &m = *new QMutex;
+    static QHash<QString, std::shared_ptr<HXFileStore>> &open = *new QHash<QString, std::shared_ptr<HXFileStore>>;
     QMutexLocker lock(&m);
     auto &store = open[path];
     if (!store)
