@@ -118,6 +118,12 @@ void BM_StoreCallsOnTheMainThread(benchmark::State &state)
 {
     Peers peers;
     HXUserDefaults defaults(defaultsPath());
+    // Opening the stores (folders made, leftovers swept, first read) is timed on its own.
+    auto opened = Clock::now();
+    RXBSetPrintingPref(QStringLiteral("main.open"), 1);
+    defaults.setInteger(1, QStringLiteral("main.open"));
+    benchmark::DoNotOptimize(RXBCopyNumberPrintingPref(QStringLiteral("main.open")));
+    state.counters["open_ms"] = msSince(opened);
     double longestUpdate = 0, longestRead = 0, longestCpu = 0;
     std::vector<double> calls;
     calls.reserve(size_t(state.max_iterations) * 2);
