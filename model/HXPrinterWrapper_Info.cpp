@@ -17,7 +17,7 @@ void HXPrinterWrapper::fetchPrinterInfoQuery()
     const std::shared_ptr<std::atomic<bool>> cancelled = m_queryCancelled;
     const std::weak_ptr<HXPrinterWrapper> weak = weak_from_this();
     JWRunNetworkWork([printer, cancelled, weak] {
-        const QVariant info = RXBPrinterCopyPrinterInfoDictionary(printer.get());
+        const QVariant info = RXBPrinterCopyPrinterInfoDictionary(printer.get(), cancelled);
         if (!info.isValid() || cancelled->load())
             return;
         const QVariantMap map = info.toMap();

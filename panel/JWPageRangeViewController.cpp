@@ -15,6 +15,8 @@
 #include <QRegularExpression>
 #include <QSignalBlocker>
 
+#include <limits>
+
 const QString kJWPrintSelectionTitleKey = QStringLiteral("com.zelto.printSelection.title");
 const QString kJWPageRangeSettingsKey = QStringLiteral("com.zelto.print.pageRange");
 
@@ -59,12 +61,21 @@ QString fill(const QString &englishFormat, const QString &value)
 }
 
 // "%@-%@" with the first and the last page of the range, or the one page of a range of one.
+// a + b, held at the limits of 64 bits rather than overflowing (ranges may come from anywhere).
+int64_t saturatingAdd(int64_t a, int64_t b)
+{
+    int64_t sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum))
+        return sum;
+    return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+}
+
 QString rangePiece(const HXRange &range)
 {
     if (range.length == 1)
-        return LocalizedInteger(range.location + 1);
+        return LocalizedInteger(saturatingAdd(range.location, 1));
     QString text = jwGetLocalizedString(QStringLiteral("%@-%@"));
-    for (const int64_t page : {range.location + 1, range.location + range.length}) {
+    for (const int64_t page : {saturatingAdd(range.location, 1), saturatingAdd(range.location, range.length)}) {
         const qsizetype at = text.indexOf(QStringLiteral("%@"));
         if (at >= 0)
             text.replace(at, 2, LocalizedInteger(page));
@@ -265,7 +276,9 @@ void JWPageRangeViewController::pageRangeButtonSelected(QObject *sender)
     }
 
     if (sender == m_allPagesRadioButton || senderIsSelection) {
-        info->setPageRanges({HXRange{0, info->pageCount()}});
+        // A document that does not know its page count (a negative count) prints all its pages.
+        const int64_t count = info->pageCount();
+        info->setPageRanges({HXRange{0, count >= 0 ? count : kAllPagesLength}});
     } else if (sender == m_customRangeRadioButton) {
         if (m_lastMultiPageRange)
             info->setPageRanges(*m_lastMultiPageRange);
@@ -438,7 +451,7 @@ QString JWPageRangeViewController::summaryForRange(const QList<HXRange> &ranges)
         int64_t total = 0;
         for (const HXRange &r : ranges) {
             JWAppendToSummaryString(rangePiece(r), joined);
-            total += r.length;
+            total = saturatingAdd(total, r.length);
         }
         result = fill(total == 1 ? QStringLiteral("Page %@") : QStringLiteral("Pages %@"), joined);
     }

@@ -15,6 +15,8 @@ PKGS=(
 PKGS+=(ghostscript)  # the PDF destination tests read the saved PostScript back with gs
 PKGS+=(libsecret-1-dev)  # the remembered job PIN lives in the desktop's Secret Service
 PKGS+=(gnome-keyring)  # tests run a real Secret Service on a private session bus
+PKGS+=(clang)  # the fuzz targets (libFuzzer) and their sanitizer build
+PKGS+=(libclang-rt-14-dev)  # libFuzzer's and the sanitizers' runtime for clang
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -396,7 +396,7 @@ bool JW_PPDWrapper::findAndMarkPPDChoice(ppd_option_t *option, ppd_choice_t **fo
             found = true;
         }
     }
-    cupsFreeOptions(count, resolved);
+    freeOptions(count, resolved);
     return found;
 }
 

@@ -279,7 +279,7 @@ void JW_PPDWrapper::markPPDFromSettings(const std::shared_ptr<HXPrintInfo> &prin
             qCWarning(lcFendrelPPD, "%s: The print settings cause conflicts in the PPD that cannot be resolved by CUPS",
                       HX_METHOD);
     }
-    cupsFreeOptions(numOptions, options);
+    freeOptions(numOptions, options);
 
     // Step 6: the marks back into the settings.
     for (int g = 0; g < m_ppd->num_groups; ++g) {

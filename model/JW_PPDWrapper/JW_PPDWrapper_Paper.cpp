@@ -22,11 +22,6 @@ namespace {
 const QString kMediaNameKey = QStringLiteral("com.zelto.print.PageToPaperMappingMediaName");
 const QString kPaperInfoIsSuggestedKey = QStringLiteral("PaperInfoIsSuggested");
 
-struct OptionList {
-    int count = 0;
-    cups_option_t *options = nullptr;
-    ~OptionList() { cupsFreeOptions(count, options); }
-};
 
 QString textItem(const QVariantMap &paperInfo, const QString &key)
 {
@@ -296,7 +291,7 @@ bool JW_PPDWrapper::validatePageSizeOrPageRegionConficts(const char *mediaName, 
     auto conflictFree = [&](const char *candidate) {
         cups_option_t *conflicts = nullptr;
         const int n = cupsGetConflicts(m_ppd, option, candidate, &conflicts);
-        cupsFreeOptions(n, conflicts);
+        freeOptions(n, conflicts);
         return n == 0;
     };
     if (o) {

@@ -18,12 +18,6 @@ namespace {
 
 const QString kMediaNameKey = QStringLiteral("com.zelto.print.PageToPaperMappingMediaName");
 
-// The libcups option list of a resolution, freed with its holder.
-struct OptionList {
-    int count = 0;
-    cups_option_t *options = nullptr;
-    ~OptionList() { cupsFreeOptions(count, options); }
-};
 
 // The texts of one line of the list of side effects.
 struct LineTexts {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <cups/ppd.h>
+#include <cstdlib>
 #include <optional>
 
 namespace jwppd {
@@ -41,5 +42,25 @@ QString fillTemplate(const QString &templ, const QStringList &args);
 
 // The longest choice or option keyword a PPD holds (PPD_MAX_NAME less its NUL).
 constexpr int kMaxKeywordBytes = PPD_MAX_NAME - 1;
+
+// Frees a libcups option array whatever its count: libcups frees nothing for a count of 0, yet
+// cupsResolveConflicts and cupsGetConflicts may hand back an allocated array of no options.
+inline void freeOptions(int count, cups_option_t *options)
+{
+    if (count > 0)
+        cupsFreeOptions(count, options);
+    else
+        free(options);
+}
+
+// The libcups option list of a resolution, freed with its holder.
+struct OptionList {
+    int count = 0;
+    cups_option_t *options = nullptr;
+    OptionList() = default;
+    OptionList(const OptionList &) = delete;
+    OptionList &operator=(const OptionList &) = delete;
+    ~OptionList() { freeOptions(count, options); }
+};
 
 } // namespace jwppd

@@ -67,8 +67,9 @@ bool KQDefaults::addPrinterToNimbolt(const std::shared_ptr<KQPrinter> &printer, 
     const QString uuid = printer->uuid().trimmed();
     const QString url = printer->nearbyURL().toString(QUrl::FullyEncoded | QUrl::RemoveUserInfo);
     const QString name = displayName.isEmpty() ? printer->displayName() : displayName;
-    bool edited = false;
-    const bool written = JWStore::update(path, [&](QVariant &value) {
+    // The edit runs again against the file when it is written: it takes its time stamp with it.
+    const QDateTime used = QDateTime::currentDateTimeUtc();
+    const bool written = JWStore::update(path, [uuid, url, name, used](QVariant &value) {
         // Another process may have damaged or replaced the file since the check above.
         if (value.isValid() && value.typeId() != QMetaType::QVariantMap)
             return;
@@ -84,16 +85,15 @@ bool KQDefaults::addPrinterToNimbolt(const std::shared_ptr<KQPrinter> &printer, 
         while (urls.size() > 5)
             urls.removeLast();
         const KQNimboltPrinter record(old ? old->uuid() : uuid, urls, name.isEmpty() && old ? old->displayName() : name,
-                                      QDateTime::currentDateTimeUtc());
+                                      used);
         if (match == records.end())
             records.append(record.toVariantMap());
         else
             *match = record.toVariantMap();
         top.insert(kPrintersKey, records);
         value = top;
-        edited = true;
     });
-    if (!written || !edited) {
+    if (!written) {
         qCWarning(lcFendrelDiscovery, "%s: cannot save the account printer list to %s", HX_METHOD, qPrintable(path));
         return false;
     }

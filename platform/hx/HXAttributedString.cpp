@@ -140,11 +140,17 @@ HXAttributedString HXAttributedString::mid(int start, int len) const
     const qint64 from = std::clamp<qint64>(start, 0, length());
     const qint64 to = len < 0 ? length() : std::clamp<qint64>(qint64(start) + len, from, length());
     HXAttributedString out;
-    for (const HXAttributeRun &run : m_runs) {
-        const qint64 a = std::max<qint64>(run.start, from);
-        const qint64 b = std::min<qint64>(run.start + run.length, to);
+    // Runs are in order: start at the last one beginning at or before `from` and stop past `to`,
+    // so taking every line of a long text stays linear in its length.
+    auto it = std::upper_bound(m_runs.begin(), m_runs.end(), from,
+                               [](qint64 i, const HXAttributeRun &run) { return i < run.start; });
+    if (it != m_runs.begin())
+        --it;
+    for (; it != m_runs.end() && it->start < to; ++it) {
+        const qint64 a = std::max<qint64>(it->start, from);
+        const qint64 b = std::min<qint64>(it->start + it->length, to);
         if (a < b)
-            out.append(m_text.mid(a, b - a), run.attributes);
+            out.append(m_text.mid(a, b - a), it->attributes);
     }
     return out;
 }

@@ -99,7 +99,9 @@ void HXButton::changeEvent(QEvent *event)
 
 bool HXButton::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_boundSource && event->type() == QEvent::EnabledChange)
+    // The event first: comparing with the QPointer casts the watched object, which while it is
+    // being destroyed is no longer a button.
+    if (event->type() == QEvent::EnabledChange && watched == m_boundSource)
         setEnabled(m_boundSource->isEnabled());
     return QPushButton::eventFilter(watched, event);
 }

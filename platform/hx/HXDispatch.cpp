@@ -2,11 +2,15 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QMutex>
 #include <QPointer>
 #include <QRunnable>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
+
+#include <mutex>
+#include <vector>
 
 void hxDispatchMain(QObject *context, std::function<void()> fn)
 {
@@ -41,11 +45,55 @@ void hxDispatchMainAfter(int milliseconds, QObject *context, std::function<void(
     });
 }
 
+namespace {
+
+// The longest the application's exit waits for pool work once it is cancelled.
+constexpr int kExitDrainMs = 3000;
+
+QMutex g_exitMutex;
+std::vector<std::function<void()>> &exitCancellations()
+{
+    static auto *list = new std::vector<std::function<void()>>; // reached at exit: never destroyed
+    return *list;
+}
+
+void drainGlobalPoolAtExit()
+{
+    std::vector<std::function<void()>> cancel;
+    {
+        QMutexLocker lock(&g_exitMutex);
+        cancel = exitCancellations();
+    }
+    for (const auto &f : cancel)
+        f();
+    QThreadPool *pool = QThreadPool::globalInstance();
+    pool->clear();
+    pool->waitForDone(kExitDrainMs);
+}
+
+void registerDrainOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { qAddPostRoutine(drainGlobalPoolAtExit); });
+}
+
+} // namespace
+
 void hxDispatchGlobal(std::function<void()> fn)
 {
     if (!fn)
         return;
+    registerDrainOnce();
     QThreadPool::globalInstance()->start(std::move(fn));
+}
+
+void hxAddExitCancellation(std::function<void()> cancel)
+{
+    if (!cancel)
+        return;
+    registerDrainOnce();
+    QMutexLocker lock(&g_exitMutex);
+    exitCancellations().push_back(std::move(cancel));
 }
 
 bool hxIsMainThread()

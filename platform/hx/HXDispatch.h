@@ -15,7 +15,12 @@ inline void hxDispatchMain(std::function<void()> fn) { hxDispatchMain(nullptr, s
 // Runs fn on the main thread after the delay (a QTimer); dropped with its context.
 void hxDispatchMainAfter(int milliseconds, QObject *context, std::function<void()> fn);
 
-// Runs fn on the global thread pool.
+// Runs fn on the global thread pool. As the application object goes, the pool's queued work is
+// dropped and its running work is cancelled (see hxAddExitCancellation) and waited for, a few
+// seconds at most, so that no worker still runs while the process destroys its statics.
 void hxDispatchGlobal(std::function<void()> fn);
+
+// Registers what cancels work a pool worker may be blocked in (network fetches) at exit.
+void hxAddExitCancellation(std::function<void()> cancel);
 
 bool hxIsMainThread();

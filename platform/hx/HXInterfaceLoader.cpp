@@ -25,6 +25,9 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QUiLoader>
+#include <QMetaEnum>
+#include <QSet>
+#include <QXmlStreamReader>
 
 namespace {
 
@@ -73,6 +76,118 @@ public:
         return QUiLoader::createWidget(className, parent, name);
     }
 };
+
+// The name of an enum value or flag of a description ("Qt::AlignLeft", "QFrame::StyledPanel")
+// exists. A scope whose meta-object this process cannot find is not judged.
+bool enumValueExists(const QString &qualified)
+{
+    const qsizetype sep = qualified.lastIndexOf(QLatin1String("::"));
+    if (sep <= 0)
+        return true; // a bare name: the loader resolves it against the property's own type
+    const QByteArray scope = qualified.left(sep).toLatin1();
+    const QByteArray key = qualified.mid(sep + 2).toLatin1();
+    const QMetaObject *meta = nullptr;
+    if (scope == "Qt")
+        meta = &Qt::staticMetaObject;
+    else if (const QMetaType type = QMetaType::fromName(scope + '*'); type.isValid())
+        meta = type.metaObject();
+    if (!meta)
+        return true;
+    for (int i = 0; i < meta->enumeratorCount(); ++i) {
+        bool ok = false;
+        meta->enumerator(i).keyToValue(key.constData(), &ok);
+        if (ok)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool HXInterfaceLoader::checkDescription(const QByteArray &uiText, QString *why)
+{
+    Builder builder;
+    QSet<QString> widgets;
+    for (const QString &c : builder.availableWidgets())
+        widgets.insert(c);
+    {
+        Registry &r = registry();
+        QMutexLocker locker(&r.mutex);
+        for (auto it = r.widgets.cbegin(); it != r.widgets.cend(); ++it)
+            widgets.insert(it.key());
+    }
+    const QStringList layoutList = builder.availableLayouts();
+    const QSet<QString> layouts(layoutList.cbegin(), layoutList.cend());
+    auto refuse = [why](const QString &reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
+
+    // First pass: custom widgets the file declares, each standing on a class that is known.
+    {
+        QXmlStreamReader xml(uiText);
+        QString className, extends;
+        QString *into = nullptr;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement()) {
+                if (xml.name() == u"customwidget") {
+                    className.clear();
+                    extends.clear();
+                } else if (xml.name() == u"class") {
+                    into = &className;
+                } else if (xml.name() == u"extends") {
+                    into = &extends;
+                }
+            } else if (xml.isCharacters() && into) {
+                *into += xml.text().toString().trimmed();
+            } else if (xml.isEndElement()) {
+                into = nullptr;
+                if (xml.name() == u"customwidget" && !className.isEmpty()
+                    && (extends.isEmpty() || widgets.contains(extends)))
+                    widgets.insert(className);
+            }
+        }
+        if (xml.hasError())
+            return refuse(QStringLiteral("not well-formed XML (line %1): %2").arg(xml.lineNumber()).arg(xml.errorString()));
+    }
+
+    QXmlStreamReader xml(uiText);
+    bool sawRoot = false;
+    bool inEnum = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            if (!sawRoot) {
+                if (xml.name() != u"ui")
+                    return refuse(QStringLiteral("the root element is <%1>, not <ui>").arg(xml.name()));
+                sawRoot = true;
+                continue;
+            }
+            const QString cls = xml.attributes().value(QLatin1String("class")).toString();
+            if (xml.name() == u"widget" && !widgets.contains(cls))
+                return refuse(QStringLiteral("unknown widget class \"%1\" (line %2)").arg(cls).arg(xml.lineNumber()));
+            if (xml.name() == u"layout" && !layouts.contains(cls))
+                return refuse(QStringLiteral("unknown layout class \"%1\" (line %2)").arg(cls).arg(xml.lineNumber()));
+            inEnum = xml.name() == u"enum" || xml.name() == u"set";
+        } else if (xml.isCharacters() && inEnum) {
+            for (const QString &part : xml.text().toString().split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+                if (!enumValueExists(part.trimmed()))
+                    return refuse(QStringLiteral("no such value \"%1\" (line %2)").arg(part.trimmed()).arg(xml.lineNumber()));
+            }
+        } else if (xml.isEndElement()) {
+            inEnum = false;
+        }
+    }
+    if (xml.hasError())
+        return refuse(QStringLiteral("not well-formed XML (line %1): %2").arg(xml.lineNumber()).arg(xml.errorString()));
+    if (!sawRoot)
+        return refuse(QStringLiteral("empty"));
+    return true;
+}
+
+namespace {
 
 // What the walk over a freshly built description collects, in the order it must be handled.
 struct Pass {
@@ -371,6 +486,16 @@ QWidget *HXInterfaceLoader::loadFromData(const QByteArray &uiText, HXViewControl
 {
     if (!bundle)
         bundle = owner && owner->interfaceBundle() ? owner->interfaceBundle() : HXBundle::mainBundle();
+    // Qt's loader crashes on some damaged descriptions (a layout of a missing or unknown class),
+    // and descriptions may come from any bundle, a plug-in's included: check before loading.
+    QString why;
+    if (!checkDescription(uiText, &why)) {
+        const QString message = QStringLiteral("refused interface description: %1").arg(why);
+        qCWarning(lcFendrelInterface, "%s: %s", HX_METHOD, qPrintable(message));
+        if (error)
+            *error = message;
+        return nullptr;
+    }
     Builder builder;
     if (bundle) {
         const QString root = bundle->resourceRoot();

@@ -72,6 +72,10 @@ public:
     static QWidget *load(const QString &name, const HXBundle *bundle, HXViewController *owner,
                          QWidget *parent = nullptr, QString *error = nullptr);
     // The same from the text of a description.
+    // Whether a description is safe to hand to Qt's loader: well-formed XML under <ui>, widget
+    // classes Qt or this process knows (or the file declares over a known one), layout classes
+    // Qt knows, enum and flag names that exist. *why tells what is wrong.
+    static bool checkDescription(const QByteArray &uiText, QString *why = nullptr);
     static QWidget *loadFromData(const QByteArray &uiText, HXViewController *owner,
                                  QWidget *parent = nullptr, QString *error = nullptr,
                                  const HXBundle *bundle = nullptr);

@@ -1,5 +1,7 @@
 #include "HXPropertyList.h"
 
+#include <cmath>
+
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -88,7 +90,8 @@ QVariant fromJson(const QJsonValue &value)
     case QJsonValue::Double: {
         // Whole numbers come back as integers, so counts stay integers across a round trip.
         const double d = value.toDouble();
-        if (d == double(qint64(d)) && d >= -9007199254740992.0 && d <= 9007199254740992.0)
+        // The range first: casting a number beyond 64 bits (1e300, inf) is undefined.
+        if (d >= -9007199254740992.0 && d <= 9007199254740992.0 && d == std::floor(d))
             return qint64(d);
         return d;
     }

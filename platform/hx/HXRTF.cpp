@@ -492,8 +492,15 @@ private:
     {
         if (m_bytes.isEmpty())
             return;
-        const QString s = m_decoder.decode(m_bytesCodePage, m_bytes);
+        QString s = m_decoder.decode(m_bytesCodePage, m_bytes);
         m_bytes.clear();
+        // A converter marks bytes it cannot convert with a control character (U+001A), which the
+        // writer leaves out: read it as the replacement character, so reading again after writing
+        // gives the same text.
+        for (QChar &c : s) {
+            if (c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r')
+                c = QChar(QChar::ReplacementCharacter);
+        }
         text(s);
     }
 

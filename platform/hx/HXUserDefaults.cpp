@@ -7,25 +7,29 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
-// Lock held across a read-modify-write of a defaults file; a holder that died leaves a stale
-// lock that QLockFile takes over after the stale time.
-struct FileLock {
-    explicit FileLock(const QString &path) : lock((QDir().mkpath(QFileInfo(path).absolutePath()), path + QStringLiteral(".lock")))
-    {
-        lock.setStaleLockTime(10000);
-        locked = lock.tryLock(10000);
-        if (!locked)
-            qCWarning(lcFendrelPlatform, "%s: cannot lock %s (error %d)", HX_METHOD, qPrintable(path),
-                      int(lock.error()));
-    }
-    QLockFile lock;
-    bool locked = false;
-};
+// The defaults file as the shared-file writer reads and writes it: a JSON object.
+const HXFileStore::Codec &defaultsCodec()
+{
+    static const HXFileStore::Codec codec{
+        [](const QByteArray &bytes, QVariant *value, QString *error) {
+            *value = QVariant();
+            if (bytes.trimmed().isEmpty())
+                return true;
+            bool ok = false;
+            const QVariantMap values = HXPropertyList::deserialize(bytes, &ok, error);
+            if (ok)
+                *value = values;
+            return ok;
+        },
+        [](const QVariant &value) { return HXPropertyList::serialize(value.toMap()); }};
+    return codec;
+}
+
+// How long a synchronize() waits for this object's writes to land.
+constexpr int kSynchronizeWaitMs = 5000;
 } // namespace
 
 HXUserDefaults &HXUserDefaults::standardUserDefaults()
@@ -34,7 +38,10 @@ HXUserDefaults &HXUserDefaults::standardUserDefaults()
     return *defaults;
 }
 
-HXUserDefaults::HXUserDefaults(const QString &filePath) : m_path(filePath) {}
+HXUserDefaults::HXUserDefaults(const QString &filePath)
+    : m_path(filePath), m_store(HXFileStore::open(filePath, defaultsCodec()))
+{
+}
 
 HXUserDefaults::~HXUserDefaults() = default;
 
@@ -50,54 +57,14 @@ QString HXUserDefaults::defaultsPathForIdentifier(const QString &identifier)
     return base + QStringLiteral("/fendrel/defaults/") + safe + QStringLiteral(".json");
 }
 
-QVariantMap HXUserDefaults::readFileLocked(bool *damaged) const
-{
-    *damaged = false;
-    QFile f(m_path);
-    if (!f.exists())
-        return {};
-    if (!f.open(QIODevice::ReadOnly)) {
-        qCWarning(lcFendrelPlatform, "%s: cannot read %s: %s", HX_METHOD, qPrintable(m_path), qPrintable(f.errorString()));
-        *damaged = true;
-        return {};
-    }
-    const QByteArray data = f.readAll();
-    if (data.trimmed().isEmpty())
-        return {};
-    bool ok = false;
-    QString error;
-    QVariantMap values = HXPropertyList::deserialize(data, &ok, &error);
-    if (!ok) {
-        qCWarning(lcFendrelPlatform, "%s: damaged defaults file %s (%s); reading it as empty", HX_METHOD,
-                  qPrintable(m_path), qPrintable(error));
-        *damaged = true;
-        return {};
-    }
-    return values;
-}
-
-bool HXUserDefaults::writeFileLocked(const QVariantMap &values)
-{
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
-    QSaveFile f(m_path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        qCWarning(lcFendrelPlatform, "%s: cannot write %s: %s", HX_METHOD, qPrintable(m_path), qPrintable(f.errorString()));
-        return false;
-    }
-    f.write(HXPropertyList::serialize(values));
-    if (!f.commit()) {
-        qCWarning(lcFendrelPlatform, "%s: cannot write %s: %s", HX_METHOD, qPrintable(m_path), qPrintable(f.errorString()));
-        return false;
-    }
-    return true;
-}
-
 void HXUserDefaults::ensureLoaded()
 {
     if (m_loaded)
         return;
     bool damaged = false;
-    m_values = readFileLocked(&damaged);
+    m_values = m_store->value(&damaged).toMap();
+    if (damaged)
+        qCWarning(lcFendrelPlatform, "%s: damaged defaults file %s; reading it as empty", HX_METHOD, qPrintable(m_path));
     m_loaded = true;
 }
 
@@ -105,23 +72,30 @@ void HXUserDefaults::change(const QString &key, const QVariant *value)
 {
     {
         QMutexLocker locker(&m_mutex);
-        FileLock lock(m_path);
-        // Other processes may have written since we last read: merge our one change into theirs.
-        bool damaged = false;
-        QVariantMap values = readFileLocked(&damaged);
-        if (damaged && lock.locked) {
-            // Keep what could not be read next to the file rather than losing it to this write.
-            QFile::remove(m_path + QStringLiteral(".damaged"));
-            QFile::copy(m_path, m_path + QStringLiteral(".damaged"));
-        }
+        ensureLoaded();
         if (value)
-            values.insert(key, *value);
+            m_values.insert(key, *value);
         else
-            values.remove(key);
-        if (lock.locked)
-            writeFileLocked(values);
-        m_values = values;
-        m_loaded = true;
+            m_values.remove(key);
+        // Other processes may have written since we last read: the writer merges this one change
+        // into the file as it is when the lock is had.
+        const QVariant stored = value ? *value : QVariant();
+        const bool remove = !value;
+        const QString path = m_path;
+        m_store->update(
+            [key, stored, remove](QVariant &file) {
+                QVariantMap values = HXFileStore::takeMap(file);
+                if (remove)
+                    values.remove(key);
+                else
+                    values.insert(key, stored);
+                file = values;
+            },
+            [path, key](bool written) {
+                if (!written)
+                    qCCritical(lcFendrelPlatform, "%s: the default %s could not be saved to %s", HX_METHOD,
+                               qPrintable(key), qPrintable(path));
+            });
     }
     didChangeValueForKey(key);
 }
@@ -228,10 +202,12 @@ void HXUserDefaults::registerDefaults(const QVariantMap &defaults)
         m_registered.insert(it.key(), it.value());
 }
 
-void HXUserDefaults::synchronize()
+bool HXUserDefaults::synchronize()
 {
+    const bool written = m_store->flush(kSynchronizeWaitMs);
     QMutexLocker locker(&m_mutex);
     m_loaded = false;
+    return written;
 }
 
 QVariantMap HXUserDefaults::dictionaryRepresentation()

@@ -1,10 +1,13 @@
 // User defaults of the application process: one readable JSON file per application,
-// $XDG_CONFIG_HOME/fendrel/defaults/<application identifier>.json. Every write re-reads the file
-// under a lock, applies the one change and replaces the file atomically, so two processes of the
-// same application lose nothing. A damaged file is logged and read as empty, and is replaced only
+// $XDG_CONFIG_HOME/fendrel/defaults/<application identifier>.json. A write changes the in-memory
+// values at once; the process's store writer (HXFileStore) then re-reads the file under its lock,
+// applies the one change and replaces the file atomically, so two processes of the same
+// application lose nothing and the caller never waits on the lock. A change is kept until it is
+// written (at the latest at exit); one that finally cannot be written is logged. A damaged file is logged and read as empty, and is replaced only
 // by the next write. Observing a key (HXObject) tells of changes made through this object.
 #pragma once
 
+#include "HXFileStore.h"
 #include "HXObject.h"
 
 #include <QDateTime>
@@ -53,19 +56,19 @@ public:
     // Values answered for keys that were never stored; not written to the file.
     void registerDefaults(const QVariantMap &defaults);
 
-    // Drops the in-memory copy so the next read sees other processes' writes.
-    void synchronize();
+    // Waits a few seconds at most for this file's pending writes, then drops the in-memory copy so
+    // the next read sees other processes' writes; answers whether every write landed.
+    bool synchronize();
 
     // All stored values (without registered defaults).
     QVariantMap dictionaryRepresentation();
 
 private:
-    QVariantMap readFileLocked(bool *damaged) const;
-    bool writeFileLocked(const QVariantMap &values);
     void change(const QString &key, const QVariant *value);
     void ensureLoaded();
 
     QString m_path;
+    std::shared_ptr<HXFileStore> m_store;
     QMutex m_mutex;
     bool m_loaded = false;
     QVariantMap m_values;

@@ -111,7 +111,7 @@ JWStatus JWPaperAddToUserPrefs(JWPaper paper)
     if (!paper)
         return kJWParamErr;
     const QVariantMap rec = record(paper);
-    const bool ok = JWStore::update(storePath(), [&](QVariant &value) {
+    const bool ok = JWStore::update(storePath(), [rec](QVariant &value) {
         QVariantList records = storedRecords(value);
         if (!records.contains(rec))
             records.append(rec);
@@ -124,17 +124,17 @@ JWStatus JWPaperRemoveFromUserPrefs(JWPaper paper)
 {
     if (!paper)
         return kJWParamErr;
-    bool removed = false;
-    const bool ok = JWStore::update(storePath(), [&](QVariant &value) {
+    const QString id = paper->paperID;
+    auto isIt = [id](const QVariant &r) { return r.toMap().value(QStringLiteral("id")).toString() == id; };
+    // The view holds this process's pending changes too, so it tells whether there is one to remove.
+    const QVariantList known = storedRecords(JWStore::read(storePath()));
+    const bool removed = std::any_of(known.cbegin(), known.cend(), isIt);
+    const bool ok = removed && JWStore::update(storePath(), [isIt](QVariant &value) {
         QVariantList records = storedRecords(value);
-        const qsizetype before = records.size();
-        records.removeIf([&](const QVariant &r) {
-            return r.toMap().value(QStringLiteral("id")).toString() == paper->paperID;
-        });
-        removed = records.size() != before;
+        records.removeIf(isIt);
         writeRecords(value, records);
     });
-    if (!ok)
+    if (removed && !ok)
         return kJWIOErr;
     return removed ? kJWNoErr : kJWNotFoundErr;
 }

@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QLocale>
 #include <QLoggingCategory>
+#include <QMutex>
+#include <QSet>
 #include <QStringDecoder>
 #include <QUuid>
 
@@ -37,7 +39,7 @@ constexpr double kPointsPerMM = 72.0 / 25.4;
 
 bool validLength(double v)
 {
-    return std::isfinite(v) && v > 0;
+    return jwpaper::plausibleLength(v);
 }
 
 // Margins as the paper keeps them: finite, not negative, and not wider or taller than the sheet.
@@ -177,6 +179,30 @@ bool parseCustomSizeName(const QString &name, double *width, double *height)
     *width = w;
     *height = h;
     return true;
+}
+
+bool plausibleLength(double points)
+{
+    return std::isfinite(points) && points > 0 && points <= kMaxMediaLength;
+}
+
+bool plausibleMargin(double points)
+{
+    return std::isfinite(points) && points >= 0 && points <= kMaxMediaLength;
+}
+
+void reportImplausiblePPDValue(ppd_file_t *ppd, const char *what, double value)
+{
+    // Never destroyed: a worker may still open a PPD while the process exits.
+    static QMutex &mutex = *new QMutex;
+    static QSet<QString> &reported = *new QSet<QString>;
+    const QString key = QStringLiteral("%1:%2:%3").arg(quintptr(ppd)).arg(QLatin1String(what)).arg(value);
+    QMutexLocker lock(&mutex);
+    if (reported.contains(key))
+        return;
+    reported.insert(key);
+    qCWarning(lcJWPaper, "the PPD's %s (%g) is outside any real medium: it is taken as damaged and ignored", what,
+              value);
 }
 
 QString customSizeName(double width, double height)

@@ -31,6 +31,16 @@ namespace jwpaper {
 // Paper sizes are the same when width and height each differ by less than this (points).
 constexpr double kSizeTolerance = 2.0;
 
+// The longest side of any real medium, roll paper included: 10 m, in points. A length beyond it,
+// negative, NaN or infinite in a PPD is the PPD's damage.
+constexpr double kMaxMediaLength = 10000.0 / 25.4 * 72.0;
+// A side of a medium: finite, above zero, at most kMaxMediaLength.
+bool plausibleLength(double points);
+// A margin or an imageable edge: finite, not negative, at most kMaxMediaLength.
+bool plausibleMargin(double points);
+// Logs, once per PPD and value, that a PPD value is refused as damage.
+void reportImplausiblePPDValue(ppd_file_t *ppd, const char *what, double value);
+
 // Text of the PPD (choice texts and the like) as a QString: UTF-8 when it is valid UTF-8, else
 // the PPD's bytes read as ISO Latin-1 (libcups converts declared encodings; this catches files
 // whose bytes do not match what they declare).

@@ -3,6 +3,8 @@
 #include "JWPrinter.h"
 #include "JWStore.h"
 
+#include "hx/HXFileStore.h"
+
 #include <QLocale>
 #include <QVariantMap>
 
@@ -109,11 +111,12 @@ QVariant copyPresetPref(bool perPrinter, const QString &name, JWPrinter printer,
     return asKind(RXBCopyPresetPrintingPrefForPrinterID(id, name), kind);
 }
 
-// One locked read-modify-write of one entry of a map inside the presets file.
-JWStatus editPresets(const std::function<void(QVariantMap &root)> &edit)
+// One locked read-modify-write of one entry of a map inside the presets file (on the writer: the
+// edit owns what it captures).
+JWStatus editPresets(std::function<void(QVariantMap &root)> edit)
 {
-    const bool ok = JWStore::update(presetsPath(), [&](QVariant &value) {
-        QVariantMap root = value.metaType().id() == QMetaType::QVariantMap ? value.toMap() : QVariantMap();
+    const bool ok = JWStore::update(presetsPath(), [edit = std::move(edit)](QVariant &value) {
+        QVariantMap root = HXFileStore::takeMap(value);
         root.insert(kVersionKey, 1);
         edit(root);
         value = root;
@@ -169,8 +172,8 @@ JWStatus RXBSetPrintingPref(const QString &key, const QVariant &value, int scope
         return kJWPermissionErr;
     if (scope != kRXBUserPrefs)
         return kJWParamErr;
-    const bool ok = JWStore::update(pathForScope(scope), [&](QVariant &stored) {
-        QVariantMap map = stored.metaType().id() == QMetaType::QVariantMap ? stored.toMap() : QVariantMap();
+    const bool ok = JWStore::update(pathForScope(scope), [key, value](QVariant &stored) {
+        QVariantMap map = HXFileStore::takeMap(stored);
         setOrRemove(map, key, value);
         stored = map;
     });
@@ -202,7 +205,7 @@ JWStatus RXBSetPresetPrintingPref(bool perPrinter, const QString &name, const QV
             return kJWParamErr;
         return RXBSetPresetPrintingPrefForPrinterID(id, name, value);
     }
-    return editPresets([&](QVariantMap &root) {
+    return editPresets([name, value](QVariantMap &root) {
         QVariantMap global = root.value(kGlobalKey).toMap();
         setOrRemove(global, name, value);
         root.insert(kGlobalKey, global);
@@ -220,7 +223,7 @@ JWStatus RXBSetPresetPrintingPrefForPrinterID(const QString &printerID, const QS
 {
     if (printerID.isEmpty() || name.isEmpty())
         return kJWParamErr;
-    return editPresets([&](QVariantMap &root) {
+    return editPresets([printerID, name, value](QVariantMap &root) {
         QVariantMap printers = root.value(kPrintersKey).toMap();
         QVariantMap mine = printers.value(printerID).toMap();
         setOrRemove(mine, name, value);

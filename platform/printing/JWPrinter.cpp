@@ -217,9 +217,16 @@ QVariant ippValue(ipp_attribute_t *attr, int i)
         int y = 0;
         ipp_res_t units = IPP_RES_PER_INCH;
         const int x = ippGetResolution(attr, i, &y, &units);
+        // libcups stores the peer's unit byte as it came: read it as a number, since a value the
+        // enum does not name must not be loaded as the enum.
+        int rawUnits = 0;
+        static_assert(sizeof rawUnits == sizeof units);
+        std::memcpy(&rawUnits, &units, sizeof units);
+        if (rawUnits != IPP_RES_PER_INCH && rawUnits != IPP_RES_PER_CM)
+            return QVariant();
         return QVariantMap{{QStringLiteral("x"), x}, {QStringLiteral("y"), y},
                            {QStringLiteral("units"),
-                            units == IPP_RES_PER_INCH ? QStringLiteral("dpi") : QStringLiteral("dpcm")}};
+                            rawUnits == IPP_RES_PER_INCH ? QStringLiteral("dpi") : QStringLiteral("dpcm")}};
     }
     case IPP_TAG_DATE: {
         const time_t t = ippDateToTime(ippGetDate(attr, i));

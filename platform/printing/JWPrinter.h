@@ -2,6 +2,9 @@
 // printer (identifier " "). A printer keeps its PPD open for its whole life.
 #pragma once
 
+#include <atomic>
+#include <memory>
+
 #include "JWTypes.h"
 #include <QByteArray>
 #include <QStringList>
@@ -85,7 +88,9 @@ extern const QString kJWPrinterInfoLocalizedStringsKey;   // "localizedStrings"
 extern const QString kJWPrinterInfoIPPPresetsKey;         // "ippPresets"
 extern const QString kJWPrinterInfoMediaReadyKey;         // "mediaReady"
 extern const QString kJWPrinterInfoFinishingTemplatesKey; // "finishingTemplates"
-QVariant RXBPrinterCopyPrinterInfoDictionary(JWPrinter printer);
+// Asks the printer itself, within one total deadline of a few seconds; setting *cancelled ends the
+// network work at once (the call then answers an invalid value).
+QVariant RXBPrinterCopyPrinterInfoDictionary(JWPrinter printer, std::shared_ptr<const std::atomic<bool>> cancelled = {});
 
 // Online/offline monitoring on (1) or off (0); see JWPrinterMonitor.h for what it reports.
 void JWMonitorOnlineOfflineState(int enable);

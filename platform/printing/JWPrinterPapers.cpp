@@ -69,7 +69,22 @@ QList<ppd_size_t *> ppdSheets(ppd_file_t *ppd)
         ppd_size_t *s = &ppd->sizes[i];
         if (!std::strcmp(s->name, "Custom") || s->width <= 0 || s->length <= 0)
             continue;
-        sheets.append(s);
+        // A sheet of a size or an imageable area no medium has is the PPD's damage: as if it
+        // were not there.
+        if (!plausibleLength(s->width) || !plausibleLength(s->length)) {
+            reportImplausiblePPDValue(ppd, "*PaperDimension", !plausibleLength(s->width) ? s->width : s->length);
+            continue;
+        }
+        bool edgesOk = true;
+        for (const float edge : {s->left, s->bottom, s->right, s->top}) {
+            if (!plausibleMargin(edge)) {
+                reportImplausiblePPDValue(ppd, "*ImageableArea", edge);
+                edgesOk = false;
+                break;
+            }
+        }
+        if (edgesOk)
+            sheets.append(s);
     }
     return sheets;
 }
@@ -145,18 +160,27 @@ bool customLimits(ppd_file_t *ppd, CustomLimits *out)
     ppd_size_t minimum{}, maximum{};
     if (!ppdPageSizeLimits(ppd, &minimum, &maximum))
         return false;
+    // A limit no medium has (negative, NaN, infinite, beyond kMaxMediaLength) is the PPD's
+    // damage: as if the PPD did not give it.
+    auto bounded = [ppd](double v, const char *what, bool isMinimum) {
+        if (isMinimum ? plausibleMargin(v) : plausibleLength(v))
+            return v;
+        if (v != 0)
+            reportImplausiblePPDValue(ppd, what, v);
+        return 0.0;
+    };
     CustomLimits l;
-    l.minWidth = std::max(0.0f, minimum.width);
-    l.minHeight = std::max(0.0f, minimum.length);
-    l.maxWidth = maximum.width;
-    l.maxHeight = maximum.length;
+    l.minWidth = bounded(std::max(0.0f, minimum.width), "*ParamCustomPageSize Width", true);
+    l.minHeight = bounded(std::max(0.0f, minimum.length), "*ParamCustomPageSize Height", true);
+    l.maxWidth = bounded(maximum.width, "*ParamCustomPageSize Width", false);
+    l.maxHeight = bounded(maximum.length, "*ParamCustomPageSize Height", false);
     // A PPD that takes custom sizes without *ParamCustomPageSize gives no largest size here;
     // *MaxMediaWidth and *MaxMediaHeight still say it.
-    auto attrValue = [ppd](const char *name) {
+    auto attrValue = [ppd, &bounded](const char *name) {
         ppd_attr_t *a = ppdFindAttr(ppd, name, nullptr);
         bool ok = false;
         const double v = a && a->value ? QByteArray(a->value).trimmed().toDouble(&ok) : 0;
-        return ok ? v : 0.0;
+        return ok ? bounded(v, name, false) : 0.0;
     };
     if (l.maxWidth <= 0)
         l.maxWidth = attrValue("MaxMediaWidth");
@@ -172,6 +196,12 @@ bool hardwareMargins(ppd_file_t *ppd, float *left, float *top, float *right, flo
 {
     if (!ppd || !ppdFindAttr(ppd, "HWMargins", nullptr))
         return false;
+    for (const float m : ppd->custom_margins) {
+        if (!plausibleMargin(m)) {
+            reportImplausiblePPDValue(ppd, "*HWMargins", m);
+            return false; // as for a PPD without them
+        }
+    }
     // libcups keeps *HWMargins as left, bottom, right, top.
     if (left)
         *left = ppd->custom_margins[0];

@@ -44,6 +44,8 @@ struct JWOpaquePrinter : JWObject {
     ~JWOpaquePrinter() override;
 };
 
+class JWNetworkDeadline;
+
 namespace jwprinter {
 
 // Time limits of a request to the local scheduler and to a printer's own host.
@@ -139,9 +141,10 @@ bool monitorRunning();
 bool sameHost(const QString &a, const QString &b);
 
 // Get-Printer-Attributes sent to the printer itself (an ipp: or ipps: device URI), with the
-// device time limits; the response (caller frees it) or nullptr, logged with `what`.
+// device time limits (and within `deadline` when given); the response (caller frees it) or
+// nullptr, logged with `what`.
 ipp_t *deviceRequest(const QString &deviceURI, const char *const *attributes, int count,
-                     const QString &queue, const char *what);
+                     const QString &queue, const char *what, const JWNetworkDeadline *deadline = nullptr);
 
 } // namespace jwprinter
 

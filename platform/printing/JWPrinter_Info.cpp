@@ -1,8 +1,9 @@
 // Printers: the information dictionary of a driverless printer, asked of the printer itself
 // (its device URI) rather than of the scheduler: job presets, loaded media, finishing templates
 // and the printer's localized strings. Runs on any thread; every call has its own connections
-// with bounded connect and read times, so a printer that accepts and never answers costs at
-// most those limits.
+// with bounded connect and read times and one total deadline over all of them, so a printer that
+// accepts and never answers, or answers a byte at a time, costs at most that deadline.
+#include "JWNetworkDeadline.h"
 #include "JWPrinterPrivate.h"
 
 #include <QHostAddress>
@@ -19,6 +20,8 @@ const QString kJWPrinterInfoFinishingTemplatesKey = QStringLiteral("finishingTem
 namespace {
 
 constexpr qint64 kStringsCap = 1 << 20; // a strings file larger than this is refused
+// The whole information fetch (the printer's attributes and its strings file) ends by then.
+constexpr std::chrono::milliseconds kInfoFetchDeadline(6000);
 
 bool isLoopbackHost(const QString &host)
 {
@@ -150,9 +153,10 @@ static QString ppdKeywordFromIPP(const QString &ipp)
 static QVariantMap choiceStrings(const QVariantMap &strings)
 {
     QVariantMap out = strings;
-    static const QStringList prefixes = {QStringLiteral("media-type."), QStringLiteral("media-source."),
-                                         QStringLiteral("output-bin."), QStringLiteral("print-quality."),
-                                         QStringLiteral("print-color-mode.")};
+    // Never destroyed: a worker may still be here while the process exits.
+    static const QStringList &prefixes = *new QStringList{
+        QStringLiteral("media-type."), QStringLiteral("media-source."), QStringLiteral("output-bin."),
+        QStringLiteral("print-quality."), QStringLiteral("print-color-mode.")};
     for (auto it = strings.cbegin(); it != strings.cend(); ++it) {
         const QString &key = it.key();
         if (key.startsWith(QLatin1String("finishing-template."))) {
@@ -178,7 +182,8 @@ static QVariantMap choiceStrings(const QVariantMap &strings)
 
 // Fetches the printer's strings file from `uri`, only from the device's own host, only over
 // http(s)/ipp(s), at most kStringsCap bytes; empty on any refusal or failure.
-static QByteArray fetchStrings(const QString &uri, const QString &deviceHost, const QString &queue)
+static QByteArray fetchStrings(const QString &uri, const QString &deviceHost, const QString &queue,
+                               const JWNetworkDeadline &deadline)
 {
     const QUrl url(uri);
     const QString scheme = url.scheme().toLower();
@@ -196,14 +201,19 @@ static QByteArray fetchStrings(const QString &uri, const QString &deviceHost, co
     const int port = url.port(scheme == QLatin1String("ipp") || scheme == QLatin1String("ipps")
                                   ? 631 : (tls ? 443 : 80));
     const QByteArray host = url.host().toUtf8();
+    if (deadline.expired())
+        return {};
     http_t *http = connectWithLimits(host.constData(), port,
                                      tls ? HTTP_ENCRYPTION_ALWAYS : HTTP_ENCRYPTION_IF_REQUESTED,
-                                     kDeviceConnectMs, kDeviceReadSeconds);
+                                     std::min(kDeviceConnectMs, deadline.remainingMs()), kDeviceReadSeconds);
     if (!http) {
         qCWarning(lcJWPrinter, "RXBPrinterCopyPrinterInfoDictionary: %s: cannot reach %s for its "
                                "strings", qPrintable(queue), host.constData());
         return {};
     }
+    // The watch ends before the connection closes (members go in reverse order).
+    const std::unique_ptr<http_t, void (*)(http_t *)> closer(http, httpClose);
+    const JWNetworkDeadline::Watch watch = deadline.watch(http);
     if (tls) {
         // The same rule CUPS applies to a printer's certificate: a changed, expired or invalid
         // one is refused (a printer's own self-signed certificate is accepted on first use).
@@ -214,7 +224,6 @@ static QByteArray fetchStrings(const QString &uri, const QString &deviceHost, co
             if (trust == HTTP_TRUST_INVALID || trust == HTTP_TRUST_CHANGED || trust == HTTP_TRUST_EXPIRED) {
                 qCWarning(lcJWPrinter, "RXBPrinterCopyPrinterInfoDictionary: %s: the certificate of "
                                        "%s is not trusted", qPrintable(queue), host.constData());
-                httpClose(http);
                 return {};
             }
         }
@@ -226,17 +235,19 @@ static QByteArray fetchStrings(const QString &uri, const QString &deviceHost, co
         resource += '?' + url.query(QUrl::FullyEncoded).toUtf8();
     QByteArray data;
     httpClearFields(http);
-    const QByteArray hostField = url.port() > 0 ? host + ':' + QByteArray::number(port) : host;
-    httpSetField(http, HTTP_FIELD_HOST, hostField.constData());
+    // libcups adds the connection's port to the Host field itself.
+    httpSetField(http, HTTP_FIELD_HOST, host.constData());
     httpSetField(http, HTTP_FIELD_ACCEPT_LANGUAGE, cupsLangDefault()->language);
     if (httpGet(http, resource.constData()) == 0) {
         http_status_t status;
-        while ((status = httpUpdate(http)) == HTTP_STATUS_CONTINUE) {
+        while ((status = httpUpdate(http)) == HTTP_STATUS_CONTINUE && !deadline.expired()) {
         }
         if (status == HTTP_STATUS_OK && httpGetLength2(http) <= kStringsCap) {
             char buf[8192];
             ssize_t got;
             while ((got = httpRead2(http, buf, sizeof buf)) > 0) {
+                if (deadline.expired())
+                    break;
                 data.append(buf, int(got));
                 if (data.size() > kStringsCap) {
                     qCWarning(lcJWPrinter, "RXBPrinterCopyPrinterInfoDictionary: %s: strings file "
@@ -251,7 +262,11 @@ static QByteArray fetchStrings(const QString &uri, const QString &deviceHost, co
                                    "answered %d", qPrintable(queue), int(status));
         }
     }
-    httpClose(http);
+    if (deadline.expired()) {
+        qCWarning(lcJWPrinter, "RXBPrinterCopyPrinterInfoDictionary: %s: the strings did not arrive within "
+                               "the time limit, or the query was cancelled", qPrintable(queue));
+        data.clear();
+    }
     return data;
 }
 
@@ -275,7 +290,7 @@ static QString mediaNameFromCol(const QVariantMap &col)
 namespace jwprinter {
 
 ipp_t *deviceRequest(const QString &deviceURI, const char *const *attributes, int count,
-                     const QString &queue, const char *what)
+                     const QString &queue, const char *what, const JWNetworkDeadline *deadline)
 {
     char scheme[32], userpass[256], host[256], resource[1024];
     int port = 0;
@@ -291,8 +306,11 @@ ipp_t *deviceRequest(const QString &deviceURI, const char *const *attributes, in
         return nullptr;
     }
     refusePasswordPrompts();
+    if (deadline && deadline->expired())
+        return nullptr;
     http_t *http = connectWithLimits(host, port, ipps ? HTTP_ENCRYPTION_ALWAYS : HTTP_ENCRYPTION_IF_REQUESTED,
-                                     kDeviceConnectMs, kDeviceReadSeconds);
+                                     deadline ? std::min(kDeviceConnectMs, deadline->remainingMs()) : kDeviceConnectMs,
+                                     kDeviceReadSeconds);
     if (!http) {
         qCWarning(lcJWPrinter, "%s: cannot reach the printer of %s at %s:%d", what,
                   qPrintable(queue), host, port);
@@ -304,10 +322,14 @@ ipp_t *deviceRequest(const QString &deviceURI, const char *const *attributes, in
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", count,
                   nullptr, attributes);
-    ipp_t *response = cupsDoRequest(http, request, resource);
+    ipp_t *response = nullptr;
+    {
+        const JWNetworkDeadline::Watch watch = deadline ? deadline->watch(http) : JWNetworkDeadline::Watch();
+        response = cupsDoRequest(http, request, resource);
+    }
     httpClose(http);
-    if (!response || cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) {
-        if (response)
+    if (!response || cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE || (deadline && deadline->expired())) {
+        if (response && !(deadline && deadline->expired()))
             qCWarning(lcJWPrinter, "%s: the printer of %s refused: %s", what, qPrintable(queue),
                       cupsLastErrorString());
         else
@@ -321,10 +343,11 @@ ipp_t *deviceRequest(const QString &deviceURI, const char *const *attributes, in
 
 } // namespace jwprinter
 
-QVariant RXBPrinterCopyPrinterInfoDictionary(JWPrinter printer)
+QVariant RXBPrinterCopyPrinterInfoDictionary(JWPrinter printer, std::shared_ptr<const std::atomic<bool>> cancelled)
 {
     if (!printer || printer->generic)
         return QVariant();
+    const JWNetworkDeadline deadline(kInfoFetchDeadline, std::move(cancelled));
     const QString queue = printer->id;
     const QString deviceURI = attributeString(printer, QStringLiteral("device-uri"));
     static const char *const wanted[] = {
@@ -332,7 +355,7 @@ QVariant RXBPrinterCopyPrinterInfoDictionary(JWPrinter printer)
         "finishings-col-database", "printer-strings-uri", "printer-strings-languages-supported",
     };
     ipp_t *response = deviceRequest(deviceURI, wanted, int(sizeof wanted / sizeof wanted[0]), queue,
-                                    "RXBPrinterCopyPrinterInfoDictionary");
+                                    "RXBPrinterCopyPrinterInfoDictionary", &deadline);
     if (!response)
         return QVariant();
     const QString host = QUrl(deviceURI).host();
@@ -373,7 +396,7 @@ QVariant RXBPrinterCopyPrinterInfoDictionary(JWPrinter printer)
     QVariantMap strings;
     if (ipp_attribute_t *a = ippFindAttribute(response, "printer-strings-uri", IPP_TAG_URI)) {
         const QString uri = fromUtf8(ippGetString(a, 0, nullptr), "printer-strings-uri");
-        const QByteArray data = fetchStrings(uri, host, queue);
+        const QByteArray data = fetchStrings(uri, host, queue, deadline);
         if (!data.isEmpty())
             strings = choiceStrings(JWParseStringsFile(data));
     }

@@ -83,7 +83,10 @@ bool JWIsSecretKey(const QString &key)
                                    QStringLiteral("JWPrintingSavedJobPIN"), QStringLiteral("JWPrintingSavedJobAccountID")};
     if (exact.contains(key))
         return true;
+    // An account ID is masked wholly, under any of its names, as the PIN is.
     return key.contains(QLatin1String("password"), Qt::CaseInsensitive)
+           || key.contains(QLatin1String("accountid"), Qt::CaseInsensitive)
+           || key.contains(QLatin1String("account-id"), Qt::CaseInsensitive)
            || key.contains(QLatin1String("passcode"), Qt::CaseInsensitive)
            || key.endsWith(QLatin1String("PIN"));
 }

@@ -3,18 +3,18 @@
 #include "JWStore.h"
 #include "JWStorePrivate.h"
 
+#include "hx/HXFileStore.h"
 #include "hx/HXLog.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLockFile>
 #include <QMutex>
-#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 #include <QUrl>
@@ -36,18 +36,12 @@ QString unescapeKey(const QString &key)
     return key.startsWith(QLatin1String("$$")) ? key.mid(1) : key;
 }
 
-// Serialises the stores of one process; QLockFile keeps other processes out.
-QMutex &storeMutex()
-{
-    static QMutex m;
-    return m;
-}
-
 // Reports a damaged file once per state of the file, not on every read.
 void reportDamaged(const QString &path, const QString &why)
 {
-    static QMutex m;
-    static QSet<QString> reported;
+    // Never destroyed: other threads may still read a store while the process exits.
+    static QMutex &m = *new QMutex;
+    static QSet<QString> &reported = *new QSet<QString>;
     const QFileInfo fi(path);
     const QString stamp = path + QLatin1Char('@') + QString::number(fi.lastModified().toMSecsSinceEpoch())
                           + QLatin1Char(':') + QString::number(fi.size());
@@ -57,31 +51,6 @@ void reportDamaged(const QString &path, const QString &why)
     reported.insert(stamp);
     qCWarning(lcFendrelPlatform, "%s: the store %s is damaged (%s); it reads as empty until the next save",
               HX_METHOD, qPrintable(path), qPrintable(why));
-}
-
-enum class ReadResult { Missing, Ok, Damaged };
-
-ReadResult readFile(const QString &path, QVariant *out)
-{
-    *out = QVariant();
-    QFile f(path);
-    if (!f.exists())
-        return ReadResult::Missing;
-    if (!f.open(QIODevice::ReadOnly)) {
-        reportDamaged(path, f.errorString());
-        return ReadResult::Damaged;
-    }
-    const QByteArray bytes = f.readAll();
-    if (bytes.trimmed().isEmpty())
-        return ReadResult::Missing;
-    QJsonParseError err{};
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &err);
-    if (err.error != QJsonParseError::NoError || doc.isNull()) {
-        reportDamaged(path, err.errorString());
-        return ReadResult::Damaged;
-    }
-    *out = doc.isObject() ? jwstore::fromJson(doc.object()) : jwstore::fromJson(doc.array());
-    return ReadResult::Ok;
 }
 
 } // namespace
@@ -221,60 +190,66 @@ QString JWStore::managedPath(const QString &name)
     return dir + QLatin1Char('/') + name;
 }
 
+namespace {
+
+// The one store object of each file, kept for the life of the process.
+std::shared_ptr<HXFileStore> storeFor(const QString &path)
+{
+    static const HXFileStore::Codec codec{
+        [](const QByteArray &bytes, QVariant *value, QString *error) {
+            *value = QVariant();
+            if (bytes.trimmed().isEmpty())
+                return true;
+            QJsonParseError err{};
+            const QJsonDocument doc = QJsonDocument::fromJson(bytes, &err);
+            if (err.error != QJsonParseError::NoError || doc.isNull()) {
+                *error = err.errorString();
+                return false;
+            }
+            *value = doc.isObject() ? jwstore::fromJson(doc.object()) : jwstore::fromJson(doc.array());
+            return true;
+        },
+        [](const QVariant &value) {
+            QJsonDocument doc;
+            if (value.metaType().id() == QMetaType::QVariantList || value.metaType().id() == QMetaType::QStringList)
+                doc = QJsonDocument(jwstore::toJson(value).toArray());
+            else
+                doc = QJsonDocument(jwstore::toJson(value.isValid() ? value : QVariantMap()).toObject());
+            return doc.toJson(QJsonDocument::Indented);
+        }};
+    // Never destroyed: other threads may still reach a store while the process exits.
+    static QMutex &m = *new QMutex;
+    static QHash<QString, std::shared_ptr<HXFileStore>> &open = *new QHash<QString, std::shared_ptr<HXFileStore>>;
+    QMutexLocker lock(&m);
+    auto &store = open[path];
+    if (!store)
+        store = HXFileStore::open(path, codec);
+    return store;
+}
+
+} // namespace
+
 QVariant JWStore::read(const QString &path, bool *damaged)
 {
-    QVariant value;
-    ReadResult r;
-    {
-        QMutexLocker lock(&storeMutex());
-        r = readFile(path, &value);
-    }
+    bool isDamaged = false;
+    const QVariant value = path.isEmpty() ? QVariant() : storeFor(path)->value(&isDamaged);
+    if (isDamaged)
+        reportDamaged(path, QStringLiteral("not JSON"));
     if (damaged)
-        *damaged = r == ReadResult::Damaged;
+        *damaged = isDamaged;
     return value;
 }
 
-bool JWStore::update(const QString &path, const std::function<void(QVariant &value)> &edit)
+bool JWStore::update(const QString &path, std::function<void(QVariant &value)> edit,
+                     std::function<void(bool written)> done)
 {
     if (path.isEmpty() || !edit)
         return false;
-    QMutexLocker guard(&storeMutex());
-    const QFileInfo fi(path);
-    if (!QDir().mkpath(fi.absolutePath())) {
-        qCWarning(lcFendrelPlatform, "%s: cannot make the folder of %s", HX_METHOD, qPrintable(path));
-        return false;
-    }
-    QLockFile lock(path + QLatin1String(".lock"));
-    // A writer holds the lock for milliseconds; one that died leaves a lock QLockFile sees is stale.
-    lock.setStaleLockTime(10000);
-    if (!lock.tryLock(15000)) {
-        qCWarning(lcFendrelPlatform, "%s: cannot lock %s (error %d)", HX_METHOD, qPrintable(path), int(lock.error()));
-        return false;
-    }
-    QVariant value;
-    const ReadResult r = readFile(path, &value);
-    if (r == ReadResult::Damaged) {
-        // The save replaces the damaged file; keep its bytes beside it for whoever wants them back.
-        const QString aside = path + QLatin1String(".damaged");
-        QFile::remove(aside);
-        QFile::copy(path, aside);
-    }
-    edit(value);
-    QJsonDocument doc;
-    if (value.metaType().id() == QMetaType::QVariantList || value.metaType().id() == QMetaType::QStringList)
-        doc = QJsonDocument(jwstore::toJson(value).toArray());
-    else
-        doc = QJsonDocument(jwstore::toJson(value.isValid() ? value : QVariantMap()).toObject());
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) {
-        qCWarning(lcFendrelPlatform, "%s: cannot write %s: %s", HX_METHOD, qPrintable(path), qPrintable(out.errorString()));
-        return false;
-    }
-    const QByteArray bytes = doc.toJson(QJsonDocument::Indented);
-    if (out.write(bytes) != bytes.size() || !out.commit()) {
-        qCWarning(lcFendrelPlatform, "%s: cannot write %s: %s", HX_METHOD, qPrintable(path), qPrintable(out.errorString()));
-        out.cancelWriting();
-        return false;
-    }
+    storeFor(path)->update(std::move(edit), std::move(done));
     return true;
+}
+
+bool JWStore::flush(int timeoutMs)
+{
+    return HXFileStore::flushAll(timeoutMs);
 }

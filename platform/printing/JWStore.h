@@ -1,7 +1,7 @@
 // Readable JSON stores under the XDG folders, shared by preferences, presets, custom papers, the
-// account printer list and workflow items. Writes are atomic (QSaveFile) under a lock (QLockFile)
-// as read-modify-write, so two processes writing at once lose nothing and a crash mid-write leaves
-// the previous file. A damaged file is logged and read as empty, and is not overwritten until a
+// account printer list and workflow items. Writes are atomic (rename) under a lock (QLockFile) as
+// read-modify-write on a writer thread (HXFileStore), so two processes writing at once lose nothing,
+// a crash mid-write leaves the previous file, and no caller waits on the lock. A damaged file is logged and read as empty, and is not overwritten until a
 // caller explicitly saves through update().
 #pragma once
 
@@ -21,7 +21,15 @@ public:
     // The file's top-level JSON value (object or array) as a QVariant; invalid when missing or
     // damaged (*damaged tells which).
     static QVariant read(const QString &path, bool *damaged = nullptr);
-    // Locks, re-reads the current file, lets `edit` change the value, writes it atomically.
-    // Answers false when the lock or the write fails; the old file then stays as it was.
-    static bool update(const QString &path, const std::function<void(QVariant &value)> &edit);
+    // Queues a change: later reads in this process see it at once, and the store's writer thread
+    // takes the lock, re-reads the current file, lets `edit` change the value and writes it
+    // atomically. `edit` may run more than once and on another thread: it owns what it captures.
+    // Nothing waits on the lock here; `done` is told on the writer thread whether the change is in
+    // the file (a change that finally cannot be written is also logged). Answers false only for an
+    // empty path or edit.
+    static bool update(const QString &path, std::function<void(QVariant &value)> edit,
+                       std::function<void(bool written)> done = {});
+    // Waits up to timeoutMs until every change queued so far is written or has failed (tests,
+    // tools, exit); answers whether none is left. Not for the main thread of a window.
+    static bool flush(int timeoutMs = 30000);
 };

@@ -328,7 +328,9 @@ QDialog *KQQueueCreationController::window()
 
 bool KQQueueCreationController::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_window && event->type() == QEvent::Show)
+    // The event first: the QPointer comparison casts the watched object, which during its
+    // destruction is no longer a dialog.
+    if (event->type() == QEvent::Show && watched == m_window)
         startQueueCreation();
     return QObject::eventFilter(watched, event);
 }

@@ -33,11 +33,11 @@ class Recorder : public KQPrinterBrowserDelegate {
 public:
     void addPrinter(const std::shared_ptr<KQPrinter> &printer, bool moreComing) override
     {
-        events.push_back({true, printer, moreComing, QThread::currentThread() == qApp->thread()});
+        events.push_back({true, printer, moreComing, QThread::currentThread() == QCoreApplication::instance()->thread()});
     }
     void removePrinter(const std::shared_ptr<KQPrinter> &printer, bool moreGoing) override
     {
-        events.push_back({false, printer, moreGoing, QThread::currentThread() == qApp->thread()});
+        events.push_back({false, printer, moreGoing, QThread::currentThread() == QCoreApplication::instance()->thread()});
     }
 
     std::vector<Event> named(const QString &name) const

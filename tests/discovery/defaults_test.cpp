@@ -4,6 +4,7 @@
 #include "discovery/KQDefaults.h"
 #include "discovery/KQPrinter.h"
 #include "hx/HXNotificationCenter.h"
+#include "printing/JWStore.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -11,6 +12,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+
+#include "printing/JWStore.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +87,7 @@ TEST_F(AccountList, AddingStoresARecordAndAnnouncesIt)
     EXPECT_LE(records[0]->lastUsedDate(), after);
 
     // The file is plain JSON another program could read.
+    ASSERT_TRUE(JWStore::flush());
     const QJsonObject top = QJsonDocument::fromJson(fileBytes()).object();
     const QJsonObject stored = top.value(QStringLiteral("printers")).toArray().at(0).toObject();
     EXPECT_EQ(stored.value(QStringLiteral("displayName")).toString(), QStringLiteral("Front Desk"));

@@ -320,6 +320,44 @@ TEST_F(InterfaceLoaderTest, MissingOrBrokenDescriptionGivesNoController)
     EXPECT_EQ(lazy.view(), nullptr); // asked again: still nothing, no retry storm, no crash
 }
 
+TEST_F(InterfaceLoaderTest, DamagedDescriptionsAreRefusedBeforeQtLoadsThem)
+{
+    const auto ui = [](const char *body) {
+        return QByteArray(R"(<?xml version="1.0" encoding="UTF-8"?><ui version="4.0"><class>X</class>)") + body + "</ui>";
+    };
+    const struct {
+        const char *name;
+        QByteArray text;
+        const char *reason;
+    } rows[] = {
+        // Each of the first two crashes Qt's own loader.
+        {"layout without a class", ui(R"(<widget class="QWidget" name="root"><layout><item><widget class="QLabel" name="l"/></item></layout></widget>)"), "unknown layout class"},
+        {"unknown layout class", ui(R"(<widget class="QWidget" name="root"><layout class="QNoSuchLayout"><item><widget class="QLabel" name="l"/></item></layout></widget>)"), "unknown layout class"},
+        {"unknown widget class", ui(R"(<widget class="QWidget" name="root"><widget class="QNoSuchWidget" name="w"/></widget>)"), "unknown widget class"},
+        {"no such enum value", ui(R"(<widget class="QLabel" name="root"><property name="alignment"><set>Qt::AlignLeft|Qt::AlignNowhere</set></property></widget>)"), "no such value"},
+        {"not well-formed", QByteArray(R"(<ui version="4.0"><widget class="QWidget" name="root">)"), "not well-formed"},
+        {"not a description", QByteArray("<html><body/></html>"), "root element"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        QString why;
+        EXPECT_FALSE(HXInterfaceLoader::checkDescription(row.text, &why));
+        EXPECT_TRUE(why.contains(QLatin1String(row.reason))) << qPrintable(why);
+        QString error;
+        EXPECT_EQ(HXInterfaceLoader::loadFromData(row.text, nullptr, nullptr, &error), nullptr);
+        EXPECT_TRUE(error.startsWith(QLatin1String("refused interface description"))) << qPrintable(error);
+    }
+    // A sound one, with a custom widget declared over a known class, loads.
+    const QByteArray sound = ui(R"(<widget class="QWidget" name="root"><layout class="QVBoxLayout"><item>)"
+                                R"(<widget class="FancyLabel" name="l"><property name="alignment"><set>Qt::AlignLeft|Qt::AlignTop</set></property>)"
+                                R"(<property name="frameShape"><enum>QFrame::StyledPanel</enum></property></widget></item></layout></widget>)"
+                                R"(<customwidgets><customwidget><class>FancyLabel</class><extends>QLabel</extends></customwidget></customwidgets>)");
+    QString why;
+    EXPECT_TRUE(HXInterfaceLoader::checkDescription(sound, &why)) << qPrintable(why);
+    std::unique_ptr<QWidget> loaded(HXInterfaceLoader::loadFromData(sound, nullptr, nullptr));
+    EXPECT_NE(loaded, nullptr);
+}
+
 TEST_F(InterfaceLoaderTest, ViewFollowsTheControllerUntilPlacedInAWindow)
 {
     QPointer<QWidget> loose, placed;

@@ -372,6 +372,16 @@ TEST(RTFRead, CodePagesOfDocumentAndFonts)
 
 // ---- damaged and hostile input ----------------------------------------------------------------
 
+TEST(RTFRead, BytesAConverterCannotReadSurviveWritingAndReadingAgain)
+{
+    // Shift_JIS has no character for F2 3D: its converter answers a control character.
+    const QByteArray rtf = R"({\rtf1\ansi{\fonttbl{\f0\fcharset128 MS Gothic;}}\f0 a\'f2\'3db})";
+    const HXAttributedString once = HXRTF::read(rtf);
+    for (QChar c : once.string())
+        EXPECT_TRUE(c.unicode() >= 0x20 || c == u'\n' || c == u'\t') << "U+" << std::hex << int(c.unicode());
+    EXPECT_EQ(HXRTF::read(HXRTF::write(once)).string(), once.string());
+}
+
 TEST(RTFRead, RejectsWhatIsNotRtf)
 {
     for (const QByteArray &data : {QByteArray(), QByteArray("hello"), QByteArray("{\\rtfx1 a}"),

@@ -2,6 +2,7 @@
 // in two processes lose nothing, a damaged file reads as empty and is kept aside, identifiers
 // cannot steer the file out of its folder.
 #include "platform/hx/HXBundle.h"
+#include "platform/hx/HXPropertyList.h"
 #include "platform/hx/HXUserDefaults.h"
 #include "support/TestApp.h"
 
@@ -58,6 +59,7 @@ TEST_F(UserDefaultsTest, ValuesOfEveryTypeSurviveTheFile)
         d.removeObjectForKey("gone");
     }
     HXUserDefaults d(path);
+    ASSERT_TRUE(d.synchronize());
     const QVariantMap size = d.dictionaryForKey("JWPrintingPanelSize");
     EXPECT_EQ(size.value("width").toInt(), 700);
     EXPECT_DOUBLE_EQ(size.value("height").toDouble(), 540.5);
@@ -149,11 +151,26 @@ TEST_F(UserDefaultsTest, DamagedFileReadsAsEmptyAndIsKeptAsideOnTheNextWrite)
         EXPECT_EQ(f.readAll(), "{\"JWPrintingPanelSize\": {\"height\": 5") << "reading never rewrites";
     }
     d.setInteger(1, "fresh");
+    ASSERT_TRUE(d.synchronize());
     QFile aside(path + ".damaged");
     ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
     EXPECT_EQ(aside.readAll(), "{\"JWPrintingPanelSize\": {\"height\": 5");
     HXUserDefaults again(path);
     EXPECT_EQ(again.integerForKey("fresh"), 1);
+}
+
+TEST(PropertyListNumbers, WholeNumbersBecomeIntegersOnlyWithinRange)
+{
+    // Beyond 2^53 (and far beyond 64 bits) a number stays a double: no cast out of range.
+    bool ok = false;
+    const QVariantMap m = HXPropertyList::deserialize(R"({"big": 1e300, "small": -1e300, "count": 3, "half": 2.5, "edge": 9007199254740992})", &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(m.value("big").typeId(), QMetaType::Double);
+    EXPECT_EQ(m.value("big").toDouble(), 1e300);
+    EXPECT_EQ(m.value("small").typeId(), QMetaType::Double);
+    EXPECT_EQ(m.value("count"), QVariant(qint64(3)));
+    EXPECT_EQ(m.value("half").toDouble(), 2.5);
+    EXPECT_EQ(m.value("edge"), QVariant(qint64(9007199254740992)));
 }
 
 TEST_F(UserDefaultsTest, IdentifiersStayInsideTheDefaultsFolder)

@@ -6,6 +6,7 @@
 
 #include "model/JWPresetsController.h"
 #include "platform/printing/JWPreferences.h"
+#include "platform/printing/JWStore.h"
 #include "support/TestApp.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@ const QString kPageRange = QStringLiteral("com.zelto.print.PrintSettings.JWPageR
 
 QByteArray presetStoreText(const QString &dir)
 {
+    JWStore::flush(); // what this process saved, in the file
     QFile f(dir + QStringLiteral("/fendrel/") + kRXBPresetPreferencesStoreName);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }

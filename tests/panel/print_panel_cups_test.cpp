@@ -229,16 +229,20 @@ TEST_F(PrintPanelCupsTest, StoppedQueueSheet)
 TEST_F(PrintPanelCupsTest, ResumeResumesTheQueueAndPrints)
 {
     ASSERT_TRUE(PrintSystem::run({"cupsdisable", kOwnStoppedQueue}).ok());
+    // Wait for the states the test needs, never on timing: the scheduler's, then the panel's.
+    ASSERT_TRUE(fendrel::test::processEventsUntil([] {
+        return PrintSystem::run({"lpstat", "-p", kOwnStoppedQueue}).out.contains("disabled");
+    }, 15000));
     useQueue(kOwnStoppedQueue);
     ASSERT_TRUE(loadWindow());
     const auto printer = info->currentPrinter();
-    ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return printer->isStopped(); }));
+    ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return printer->isStopped(); }, 15000));
     HXScriptedAlertResponder alerts({HXAlertFirstButtonReturn});
     panel->printButtonClicked(panel->printButton());
     alerts.flush();
     fendrel::test::processEventsUntil([&] { return panel->dismissalCode() >= 0; }, 15000);
     EXPECT_EQ(panel->dismissalCode(), 1);
-    EXPECT_FALSE(printer->isStopped());
+    EXPECT_TRUE(fendrel::test::processEventsUntil([&] { return !printer->isStopped(); }, 15000));
 }
 
 TEST_F(PrintPanelCupsTest, ThePrinterPrintedToBecomesTheDefaultButNeverTheGenericOne)

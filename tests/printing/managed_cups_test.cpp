@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QThread>
 #include <atomic>
@@ -37,7 +38,7 @@ TEST_F(CupsFixture, TheSchedulerGrantsTheAuthorizationOffTheMainThread)
     JWStatus result = -1;
     bool done = false;
     ZNWAuthorizePrintAdmin(kZNWPrintAdminRight, nullptr, [&](JWStatus st) {
-        onMain = QThread::currentThread() == qApp->thread();
+        onMain = QThread::currentThread() == QCoreApplication::instance()->thread();
         result = st;
         done = true;
     });

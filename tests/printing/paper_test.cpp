@@ -629,6 +629,38 @@ TEST(PaperCustomLimits, ReadFromThePPD)
     EXPECT_FALSE(jwpaper::customLimits(nullptr, &l));
 }
 
+TEST(PaperFromPPD, ValuesOutsideAnyRealMediumAreThePPDsDamage)
+{
+    PPD ppd = openPPD(QStringLiteral(FENDREL_SOURCE_DIR "/tests/printing/paper_fixtures/damaged-values.ppd"));
+    ASSERT_TRUE(ppd);
+    // Sheets of such sizes or imageable areas are not there; the sound one is.
+    const struct {
+        const char *name;
+        bool exists;
+    } sheets[] = {{"A4", true}, {"Huge", false}, {"NotANumber", false}, {"Outside", false}};
+    for (const auto &s : sheets) {
+        JWStatus st = kJWNoErr;
+        Paper p = paperFromPPD(ppd.get(), QString::fromLatin1(s.name), &st);
+        EXPECT_EQ(bool(p), s.exists) << s.name;
+    }
+    QVariantList list;
+    ASSERT_EQ(jwpaper::createMenuList(ppd.get(), nullptr, nullptr, {}, &list), kJWNoErr);
+    QStringList ids;
+    for (const MenuRow &r : readMenu(list))
+        ids << r.paperID;
+    EXPECT_EQ(ids, QStringList{QStringLiteral("A4")});
+    // Infinite limits and a margin of -1e30: as for a PPD that gives none.
+    jwpaper::CustomLimits l;
+    EXPECT_FALSE(jwpaper::customLimits(ppd.get(), &l));
+    float left = 0, top = 0, right = 0, bottom = 0;
+    EXPECT_FALSE(jwpaper::hardwareMargins(ppd.get(), &left, &top, &right, &bottom));
+    // A custom size beyond any medium is no paper, and its name never overflows.
+    Paper huge;
+    EXPECT_NE(JWPaperCreateCustom(nullptr, QStringLiteral("Huge"), QStringLiteral("Huge"), 600, 1e19, {}, huge.outPtr()),
+              kJWNoErr);
+    EXPECT_FALSE(paperFromPPD(ppd.get(), QStringLiteral("Custom.600x10000000000000000000")));
+}
+
 // ---- names and size texts ----
 
 TEST(PaperNames, StandardMediaNames)

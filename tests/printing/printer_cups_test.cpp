@@ -13,6 +13,7 @@
 #include <cups/ppd.h>
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QImage>
 #include <QSet>
@@ -22,6 +23,8 @@
 #include <arpa/inet.h>
 #include <chrono>
 #include <future>
+#include <mutex>
+#include <thread>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -470,6 +473,180 @@ TEST_F(PrinterTest, PrinterThatNeverAnswersGivesNoDictionary)
     close(fd);
 }
 
+// A driverless printer on loopback that answers Get-Printer-Attributes with a strings address on
+// its own host and port, and serves that strings file either at once or a byte at a time.
+class StringsPrinter {
+public:
+    explicit StringsPrinter(bool drip) : m_drip(drip)
+    {
+        m_listen = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(m_listen, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+        listen(m_listen, 8);
+        socklen_t len = sizeof addr;
+        getsockname(m_listen, reinterpret_cast<sockaddr *>(&addr), &len);
+        m_port = ntohs(addr.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~StringsPrinter()
+    {
+        m_stop = true;
+        ::shutdown(m_listen, SHUT_RDWR);
+        m_thread.join();
+        close(m_listen);
+    }
+    QString deviceURI() const { return QStringLiteral("ipp://127.0.0.1:%1/ipp/print").arg(m_port); }
+    int port() const { return m_port; }
+    QByteArray stringsHost()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_stringsHost;
+    }
+
+private:
+    static QByteArray readHead(int fd)
+    {
+        QByteArray head;
+        char c;
+        while (!head.endsWith("\r\n\r\n") && recv(fd, &c, 1, 0) == 1)
+            head.append(c);
+        return head;
+    }
+    static QByteArray field(const QByteArray &head, const QByteArray &name)
+    {
+        for (const QByteArray &line : head.split('\n'))
+            if (line.toLower().startsWith(name.toLower() + ':'))
+                return line.mid(name.size() + 1).trimmed();
+        return {};
+    }
+    static void sendAll(int fd, const QByteArray &bytes) { (void)!send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL); }
+
+    QByteArray ippAnswer() const
+    {
+        ipp_t *ipp = ippNew();
+        ippSetVersion(ipp, 2, 0);
+        ippSetStatusCode(ipp, IPP_STATUS_OK);
+        ippSetRequestId(ipp, 1);
+        ippAddString(ipp, IPP_TAG_OPERATION, IPP_TAG_CHARSET, "attributes-charset", nullptr, "utf-8");
+        ippAddString(ipp, IPP_TAG_OPERATION, IPP_TAG_LANGUAGE, "attributes-natural-language", nullptr, "en");
+        const QByteArray uri = QStringLiteral("http://127.0.0.1:%1/en.strings").arg(m_port).toUtf8();
+        ippAddString(ipp, IPP_TAG_PRINTER, IPP_TAG_URI, "printer-strings-uri", nullptr, uri.constData());
+        ippAddString(ipp, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "media-ready", nullptr, "iso_a4_210x297mm");
+        QByteArray out;
+        ippSetState(ipp, IPP_STATE_IDLE);
+        ippWriteIO(&out, [](void *dst, ipp_uchar_t *buf, size_t n) -> ssize_t {
+            static_cast<QByteArray *>(dst)->append(reinterpret_cast<const char *>(buf), qsizetype(n));
+            return ssize_t(n);
+        }, 1, nullptr, ipp);
+        ippDelete(ipp);
+        return out;
+    }
+
+    void serve()
+    {
+        while (!m_stop) {
+            const int fd = accept(m_listen, nullptr, nullptr);
+            if (fd < 0)
+                return;
+            const QByteArray head = readHead(fd);
+            if (head.startsWith("POST")) {
+                if (field(head, "Expect").toLower() == "100-continue")
+                    sendAll(fd, "HTTP/1.1 100 Continue\r\n\r\n");
+                QByteArray body(field(head, "Content-Length").toInt(), '\0');
+                qsizetype got = 0;
+                while (got < body.size()) {
+                    const ssize_t n = recv(fd, body.data() + got, size_t(body.size() - got), 0);
+                    if (n <= 0)
+                        break;
+                    got += n;
+                }
+                const QByteArray answer = ippAnswer();
+                sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: "
+                                + QByteArray::number(answer.size()) + "\r\nConnection: close\r\n\r\n" + answer);
+            } else {
+                {
+                    std::lock_guard lock(m_mutex);
+                    m_stringsHost = field(head, "Host");
+                }
+                const QByteArray strings = "\"media-source.main\" = \"Main Tray\";\n";
+                if (!m_drip) {
+                    sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: text/strings\r\nContent-Length: "
+                                    + QByteArray::number(strings.size()) + "\r\nConnection: close\r\n\r\n" + strings);
+                } else {
+                    // A byte every 200 ms: every read sees data well within its own limit.
+                    sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: text/strings\r\nContent-Length: 100000\r\n\r\n");
+                    for (int i = 0; i < 100000 && !m_stop; ++i) {
+                        if (send(fd, strings.constData() + i % strings.size(), 1, MSG_NOSIGNAL) != 1)
+                            break;
+                        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                    }
+                }
+            }
+            close(fd);
+        }
+    }
+
+    bool m_drip;
+    int m_listen = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+    std::mutex m_mutex;
+    QByteArray m_stringsHost;
+};
+
+TEST_F(PrinterTest, StringsComeFromThePrintersOwnHostAndPort)
+{
+    StringsPrinter printer(false);
+    ScratchQueue q(QStringLiteral("printers_strings"), {}, printer.deviceURI());
+    Printer p = printerFor(q.name());
+    ASSERT_TRUE(p);
+    auto future = std::async(std::launch::async, [&] { return RXBPrinterCopyPrinterInfoDictionary(p.get()); });
+    ASSERT_EQ(future.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    const QVariantMap info = future.get().toMap();
+    EXPECT_EQ(info.value(QStringLiteral("localizedStrings")).toMap().value(QStringLiteral("media-source.main")).toString(),
+              QStringLiteral("Main Tray"));
+    // libcups names a loopback host "localhost"; the port is there once.
+    const QByteArray host = printer.stringsHost();
+    EXPECT_TRUE(host == "localhost:" + QByteArray::number(printer.port()) || host == "127.0.0.1:" + QByteArray::number(printer.port()))
+        << host.constData();
+}
+
+TEST_F(PrinterTest, AFetchEndsWithinItsDeadlineOrWhenCancelled)
+{
+    // The strings server drips its answer; libcups' per-read limit never fires.
+    const struct {
+        const char *name;
+        int cancelAfterMs; // 0: never cancelled
+        int endsWithinMs;
+    } rows[] = {
+        {"deadline", 0, 6000 + 2000},
+        {"cancelled", 500, 500 + 1000},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        StringsPrinter printer(true);
+        ScratchQueue q(QStringLiteral("printers_drip_%1").arg(QString::fromLatin1(row.name)), {}, printer.deviceURI());
+        Printer p = printerFor(q.name());
+        ASSERT_TRUE(p);
+        auto cancelled = std::make_shared<std::atomic<bool>>(false);
+        const auto start = std::chrono::steady_clock::now();
+        auto future = std::async(std::launch::async, [&] { return RXBPrinterCopyPrinterInfoDictionary(p.get(), cancelled); });
+        if (row.cancelAfterMs) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(row.cancelAfterMs));
+            cancelled->store(true);
+        }
+        // The wait here only keeps a broken build from hanging the suite.
+        ASSERT_EQ(future.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        const QVariant info = future.get();
+        EXPECT_LT(took.count(), row.endsWithinMs);
+        EXPECT_FALSE(info.toMap().contains(QStringLiteral("localizedStrings"))) << "no partial strings";
+    }
+}
+
 TEST_F(PrinterTest, MonitorReportsStateChangesOnTheMainThread)
 {
     fendrel::test::ensureApp();
@@ -487,7 +664,7 @@ TEST_F(PrinterTest, MonitorReportsStateChangesOnTheMainThread)
     bool onMain = true;
     QObject::connect(monitor, &JWPrinterMonitor::printerStateChanged, monitor,
                      [&](const QString &id, const QVariantMap &state) {
-                         onMain = onMain && QThread::currentThread() == qApp->thread();
+                         onMain = onMain && QThread::currentThread() == QCoreApplication::instance()->thread();
                          if (id == q.name())
                              lastState = state;
                      });

@@ -10,11 +10,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QSysInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <atomic>
 #include <csignal>
+#include <mutex>
+#include <unistd.h>
 
 namespace {
 
@@ -57,12 +62,13 @@ TEST(StoreChild, Run)
         // Writes large values for ever, until the parent kills it.
         const QString path = qEnvironmentVariable("STORE_PATH");
         for (int round = 1;; ++round) {
-            JWStore::update(path, [&](QVariant &v) {
+            JWStore::update(path, [round](QVariant &v) {
                 QVariantMap m = v.toMap();
                 m.insert(QStringLiteral("round"), round);
                 m.insert(QStringLiteral("payload"), QString(4 << 20, QLatin1Char('a' + round % 26)));
                 v = m;
             });
+            JWStore::flush();
         }
     }
 }
@@ -126,6 +132,7 @@ TEST_F(StoreFixture, AWriterKilledMidWriteLeavesAReadableFile)
     }
     // The dead writer's lock does not keep later writers out.
     EXPECT_TRUE(JWStore::update(path, [](QVariant &v) { v = QVariantMap{{QStringLiteral("after"), true}}; }));
+    EXPECT_TRUE(JWStore::flush());
     EXPECT_TRUE(JWStore::read(path).toMap().value(QStringLiteral("after")).toBool());
 }
 
@@ -152,6 +159,7 @@ TEST_F(StoreFixture, ADamagedFileReadsEmptyAndIsReplacedOnlyBySaving)
 
     ASSERT_EQ(RXBSetPrintingPref(QStringLiteral("SavedDuplexState"), 3), kJWNoErr);
     EXPECT_EQ(RXBCopyNumberPrintingPref(QStringLiteral("SavedDuplexState")), QVariant(qlonglong(3)));
+    ASSERT_TRUE(JWStore::flush());
     JWStore::read(path, &damaged);
     EXPECT_FALSE(damaged);
     QFile aside(path + QLatin1String(".damaged"));
@@ -165,6 +173,107 @@ TEST_F(StoreFixture, ADamagedFileReadsEmptyAndIsReplacedOnlyBySaving)
     }
     JWStore::read(path, &damaged);
     EXPECT_FALSE(damaged);
+}
+
+// The pid of a process that has ended.
+qint64 deadPid()
+{
+    QProcess p;
+    p.start(QStringLiteral("/bin/true"));
+    p.waitForStarted(10000);
+    const qint64 pid = p.processId();
+    p.waitForFinished(10000);
+    return pid;
+}
+
+TEST_F(StoreFixture, AHeldLockNeverMakesTheCallerWaitOrLoseTheWrite)
+{
+    const QString path = home.filePath(QStringLiteral("held.json"));
+    QLockFile other(path + QLatin1String(".lock"));
+    ASSERT_TRUE(other.tryLock(0));
+    // This very thread holds the lock: a caller that waited for it would never come back.
+    bool told = false, written = false;
+    std::mutex m;
+    ASSERT_TRUE(JWStore::update(path, [](QVariant &v) { v = QVariantMap{{QStringLiteral("kept"), 1}}; },
+                                [&](bool ok) {
+                                    std::lock_guard lock(m);
+                                    told = true;
+                                    written = ok;
+                                }));
+    EXPECT_EQ(JWStore::read(path).toMap().value(QStringLiteral("kept")), QVariant(qlonglong(1))) << "seen at once";
+    EXPECT_FALSE(JWStore::flush(300)) << "still pending while the lock is held";
+    EXPECT_FALSE(QFile::exists(path));
+    other.unlock();
+    ASSERT_TRUE(JWStore::flush());
+    std::lock_guard lock(m);
+    EXPECT_TRUE(told && written);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("\"kept\": 1"));
+}
+
+TEST_F(StoreFixture, LocksOfDeadWritersAreBrokenAtOnce)
+{
+    // A writer killed after making its lock file and before writing into it leaves it empty; one
+    // killed holding the lock leaves its pid. Neither keeps the next writer waiting.
+    const struct {
+        const char *name;
+        QByteArray content;
+    } rows[] = {
+        {"empty", QByteArray()},
+        {"dead-holder", QByteArray::number(deadPid()) + "\nstore_test\n" + QSysInfo::machineHostName().toUtf8() + "\n"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = home.filePath(QString::fromLatin1(row.name) + QLatin1String(".json"));
+        QFile lock(path + QLatin1String(".lock"));
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write(row.content);
+        lock.close();
+        ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
+        lock.setFileTime(QDateTime::currentDateTime().addSecs(-1), QFileDevice::FileModificationTime);
+        lock.close();
+        ASSERT_TRUE(JWStore::update(path, [](QVariant &v) { v = QVariantMap{{QStringLiteral("after"), true}}; }));
+        // Well under the ten seconds after which a lock counts as stale by its age alone.
+        EXPECT_TRUE(JWStore::flush(3000));
+        EXPECT_TRUE(QFile::exists(path));
+    }
+}
+
+TEST_F(StoreFixture, OpeningAStoreRemovesTheTemporaryFilesOfDeadWriters)
+{
+    const QString path = home.filePath(QStringLiteral("temps.json"));
+    const struct {
+        QString name;
+        bool removed;
+    } rows[] = {
+        {QStringLiteral("temps.json.tmp.%1").arg(deadPid()), true},
+        {QStringLiteral("temps.json.tmp.%1").arg(::getppid()), false}, // a writer that still runs
+        {QStringLiteral("temps.json.backup"), false},
+        {QStringLiteral("other.json.tmp.%1").arg(deadPid()), false}, // another store's
+    };
+    for (const auto &row : rows) {
+        QFile f(home.filePath(row.name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("{\"half\": ");
+    }
+    JWStore::read(path);
+    for (const auto &row : rows)
+        EXPECT_EQ(QFile::exists(home.filePath(row.name)), !row.removed) << qPrintable(row.name);
+}
+
+TEST_F(StoreFixture, AWriteThatFinallyFailsIsReported)
+{
+    // The store's folder cannot be made: a file stands where it would be.
+    QFile blocker(home.filePath(QStringLiteral("not-a-folder")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString path = home.filePath(QStringLiteral("not-a-folder/store.json"));
+    std::atomic<int> told{0};
+    ASSERT_TRUE(JWStore::update(path, [](QVariant &v) { v = QVariantMap{{QStringLiteral("x"), 1}}; },
+                                [&](bool written) { told = written ? 1 : 2; }));
+    ASSERT_TRUE(JWStore::flush());
+    EXPECT_EQ(told.load(), 2) << "told that the change is not in the file";
 }
 
 TEST(StoreJson, PropertyListValuesSurviveTheFile)
@@ -188,9 +297,9 @@ TEST(StoreJson, PropertyListValuesSurviveTheFile)
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("sub/store.json"));
-    ASSERT_TRUE(JWStore::update(path, [&](QVariant &v) { v = value; }));
+    ASSERT_TRUE(JWStore::update(path, [value](QVariant &v) { v = value; }));
     EXPECT_EQ(JWStore::read(path).toMap(), value);
-    ASSERT_TRUE(JWStore::update(path, [&](QVariant &v) { v = QVariantList{1, 2}; }));
+    ASSERT_TRUE(JWStore::update(path, [](QVariant &v) { v = QVariantList{1, 2}; }));
     EXPECT_EQ(JWStore::read(path), QVariant(QVariantList{1, 2})) << "a top-level list is kept as a list";
 }
 

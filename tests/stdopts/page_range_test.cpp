@@ -83,6 +83,27 @@ TEST_F(PageRange, SummariesOfRangesAreStoredInThePrintSettings)
     EXPECT_EQ(makeRow(single)->allPagesRadioButton()->text(), QStringLiteral("All 1"));
 }
 
+TEST_F(PageRange, SummariesOfRangesAtTheLimitsDoNotOverflow)
+{
+    auto info = document(10);
+    auto row = makeRow(info);
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    const QString max = QString::number(kMax);
+    const struct {
+        QList<HXRange> ranges;
+        QString digits; // the summary's digits, whatever the grouping
+    } cases[] = {
+        {{{kMax - 1, 5}}, max + max},
+        {{{kMax, 2}}, max + max},
+        {{{0, kMax}, {0, kMax}}, QStringLiteral("1") + max + QStringLiteral("1") + max},
+    };
+    for (const auto &c : cases) {
+        QString digits = row->summaryForRange(c.ranges);
+        digits.removeIf([](QChar ch) { return !ch.isDigit(); });
+        EXPECT_EQ(digits, c.digits);
+    }
+}
+
 TEST_F(PageRange, TheApplicationsAllPagesFormatIsUsedOnlyWithOneNumberInIt)
 {
     const struct {
