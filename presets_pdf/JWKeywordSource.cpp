@@ -44,7 +44,7 @@ void JWUsedTagsKeywordSource::noteKeywordsUsed(const QStringList &keywords)
             fresh << k.trimmed();
     if (fresh.isEmpty())
         return;
-    JWStore::update(storePath(), [&](QVariant &value) {
+    JWStore::update(storePath(), [fresh](QVariant &value) {
         QVariantMap map = value.toMap();
         QStringList tags = map.value(kTagsKey).toStringList();
         for (const QString &k : fresh) {

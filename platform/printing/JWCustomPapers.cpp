@@ -149,6 +149,6 @@ JWStatus JWPaperReplaceUserPrefs(const QList<JWPaper> &papers)
         if (!records.contains(rec))
             records.append(rec);
     }
-    const bool ok = JWStore::update(storePath(), [&](QVariant &value) { writeRecords(value, records); });
+    const bool ok = JWStore::update(storePath(), [records](QVariant &value) { writeRecords(value, records); });
     return ok ? kJWNoErr : kJWIOErr;
 }

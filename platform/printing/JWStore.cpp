@@ -245,6 +245,15 @@ bool JWStore::update(const QString &path, std::function<void(QVariant &value)> e
 {
     if (path.isEmpty() || !edit)
         return false;
+    // What can be known without the lock is told at once: a folder standing where the file goes,
+    // or a file or folder that may not be written. The change is not queued then.
+    const QFileInfo file(path);
+    const QFileInfo folder(file.absolutePath());
+    if (file.isDir() || (file.exists() && !file.isWritable()) ||
+        (!file.exists() && folder.isDir() && !folder.isWritable())) {
+        qCWarning(lcFendrelPlatform, "JWStore: %s cannot be written; the change is not kept", qPrintable(path));
+        return false;
+    }
     storeFor(path)->update(std::move(edit), std::move(done));
     return true;
 }

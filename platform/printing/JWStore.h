@@ -25,8 +25,9 @@ public:
     // takes the lock, re-reads the current file, lets `edit` change the value and writes it
     // atomically. `edit` may run more than once and on another thread: it owns what it captures.
     // Nothing waits on the lock here; `done` is told on the writer thread whether the change is in
-    // the file (a change that finally cannot be written is also logged). Answers false only for an
-    // empty path or edit.
+    // the file (a change that finally cannot be written is also logged). Answers false for an
+    // empty path or edit, and for a store that cannot be written at all (a folder in its place, a
+    // read-only file or folder): that change is not kept.
     static bool update(const QString &path, std::function<void(QVariant &value)> edit,
                        std::function<void(bool written)> done = {});
     // Waits up to timeoutMs until every change queued so far is written or has failed (tests,
