@@ -12,6 +12,8 @@ PKGS=(
   avahi-daemon avahi-utils libavahi-client-dev dbus dbus-daemon iproute2 util-linux
   fonts-dejavu-core xvfb xauth pandoc poppler-utils qpdf
 )
+PKGS+=(clang)  # the fuzz targets (libFuzzer) and their sanitizer build
+PKGS+=(libclang-rt-14-dev)  # libFuzzer's and the sanitizers' runtime for clang
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

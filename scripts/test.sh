@@ -7,3 +7,5 @@ bash "$root/scripts/build.sh"
 build="${FENDREL_BUILD_DIR:-$root/build}"
 cd "$build"
 ctest --output-on-failure -j"$(nproc)" --timeout 600
+# A short bounded run of every fuzz target (a clang build of its own, build-fuzz/).
+bash "$root/scripts/fuzz.sh"
