@@ -41,8 +41,10 @@ QWidget *HXRemoteView::control(const QString &name) const
     return nullptr;
 }
 
-void HXRemoteView::setViewDescription(const QVariantList &description)
+void HXRemoteView::setViewDescription(const QVariantList &full)
 {
+    // A panel has a few dozen controls; a description of thousands would only stall the panel.
+    const QVariantList description = full.mid(0, kMaxControls);
     const bool same = shape(description) == shape(m_description);
     m_description = description;
     if (!same) {

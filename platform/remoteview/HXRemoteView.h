@@ -14,6 +14,8 @@ public:
     explicit HXRemoteView(QWidget *parent = nullptr);
     // The wait mode of short waits for the service, which leaves user input queued.
     static constexpr int privateRunLoopMode = 1;
+    // At most this many controls are mirrored.
+    static constexpr int kMaxControls = 256;
 
     // Rebuilds the controls when their set changed, else updates their values and states (without
     // reporting them as the user's changes).

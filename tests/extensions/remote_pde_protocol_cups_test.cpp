@@ -16,6 +16,8 @@
 #include <QCborMap>
 #include <QCborValue>
 #include <QElapsedTimer>
+#include <QAbstractButton>
+#include <QTest>
 #include <QTimer>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -323,5 +325,52 @@ TEST_F(RemotePDEProtocol, ProxiesAnswerTheirFallbacksWithoutReplies)
     EXPECT_EQ(a->hide(false), 0);
     EXPECT_EQ(host->remotePDEView()->parentWidget(), nullptr);
     EXPECT_EQ(a->description(), "RemotePDE pdeID=A");
+}
+} // namespace
+
+namespace {
+TEST_F(RemotePDEProtocol, TheMirroredViewFollowsTheServiceAndReportsTheUser)
+{
+    auto a = pdes[0];
+    const QVariantMap draft{{"Kind", "checkbox"}, {"Name", "draft"}, {"Text", "Draft"}, {"Value", false}, {"Enabled", true}};
+    service.script = [&](const QVariantMap &m, const HXRemoteConnection::Replier &reply) {
+        if (m.value(HostMessage) != WillShow)
+            return false;
+        const QVariantMap r{{PDEWidth, 200.0}, {PDEHeight, 80.0}, {PDEViewDescription, QVariantList{draft}}};
+        reply(&r);
+        return true;
+    };
+    ASSERT_EQ(a->show(), 0);
+    HXRemoteView *view = host->remotePDEView();
+    EXPECT_EQ(view->size(), QSize(200, 80));
+    auto *box = qobject_cast<QAbstractButton *>(view->control("draft"));
+    ASSERT_TRUE(box);
+    parent.show();
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
+    const auto changes = service.messagesNamed(ViewControlValueChanged);
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes[0].value(PDEID), "A");
+    EXPECT_EQ(changes[0].value(ControlName), "draft");
+    EXPECT_EQ(changes[0].value(ControlValue), true);
+
+    // The service's panel changed its control: the mirror follows without reporting it back.
+    QVariantMap unchecked = draft;
+    unchecked.insert("Value", false);
+    unchecked.insert("Enabled", false);
+    service.ask({{RemotePDEMessage, PanelViewDescriptionDidChange}, {PDEID, "A"}, {PDEViewDescription, QVariantList{unchecked}}});
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_FALSE(box->isEnabled());
+    EXPECT_EQ(service.messagesNamed(ViewControlValueChanged).size(), 1);
+    // Another panel's description is not this view's; a flood of controls is cut short.
+    service.ask({{RemotePDEMessage, PanelViewDescriptionDidChange}, {PDEID, "B"}, {PDEViewDescription, QVariantList{}}});
+    EXPECT_TRUE(view->control("draft"));
+    QVariantList flood;
+    for (int i = 0; i < 5000; ++i) {
+        QVariantMap r = draft;
+        r.insert("Name", QStringLiteral("c%1").arg(i));
+        flood.append(r);
+    }
+    service.ask({{RemotePDEMessage, PanelViewDescriptionDidChange}, {PDEID, "A"}, {PDEViewDescription, flood}});
+    EXPECT_EQ(view->findChildren<QAbstractButton *>().size(), HXRemoteView::kMaxControls);
 }
 } // namespace

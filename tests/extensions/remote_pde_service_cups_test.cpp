@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QSysInfo>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -185,6 +186,17 @@ TEST_F(RemotePDEService, AServiceKilledMidCallLeavesThePanelWorkingAndComesBackO
     EXPECT_EQ(back.front()->readValuesFromPrintSettings(), 0);
     EXPECT_EQ(back.front()->summaryInfo().value("SummaryTitle"), "Sample Options");
     EXPECT_EQ(terminations, 1);
+}
+
+TEST_F(RemotePDEService, TheServiceIsChosenByTheBundlesCodeAndThisMachine)
+{
+    const QString bundle = fx.addSample(QStringLiteral("SampleOptions"));
+    const int machine = JWRemotePDEHost::elfMachineOfFile(bundle + QStringLiteral("/libSampleOptions.so"));
+    const bool arm = QSysInfo::currentCpuArchitecture() == QLatin1String("arm64");
+    EXPECT_EQ(machine, arm ? 183 : 62) << "built for this machine";
+    EXPECT_EQ(JWRemotePDEHost::serviceBundleIdentifierForBundle(bundle),
+              arm ? JWRemotePDEProtocol::ServiceBundleIdentifierARM : JWRemotePDEProtocol::ServiceBundleIdentifier);
+    EXPECT_EQ(JWRemotePDEHost::elfMachineOfFile(bundle + QStringLiteral("/Info.json")), 0) << "no ELF file";
 }
 
 TEST_F(RemotePDEService, TheServiceEndsWithItsHost)
