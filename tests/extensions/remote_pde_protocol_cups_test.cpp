@@ -6,6 +6,7 @@
 #include "extensions/JWRemotePDE.h"
 #include "extensions/JWRemotePDEHostViewController.h"
 #include "extensions/JWRemotePDEProtocol.h"
+#include "platform/hx/HXNotificationCenter.h"
 #include "platform/printing/JWPrintSettings.h"
 #include "platform/printing/JWSession.h"
 #include "platform/remoteview/HXRemoteConnection.h"
@@ -372,5 +373,22 @@ TEST_F(RemotePDEProtocol, TheMirroredViewFollowsTheServiceAndReportsTheUser)
     }
     service.ask({{RemotePDEMessage, PanelViewDescriptionDidChange}, {PDEID, "A"}, {PDEViewDescription, flood}});
     EXPECT_EQ(view->findChildren<QAbstractButton *>().size(), HXRemoteView::kMaxControls);
+}
+} // namespace
+
+namespace {
+TEST_F(RemotePDEProtocol, ConnectingAgainMakesNoNewServiceAndForwardsEachNotificationOnce)
+{
+    EXPECT_EQ(host->loadRemotePDEHost(ServiceBundleIdentifier), vc);
+    EXPECT_EQ(host->loadRemotePDEHost(ServiceBundleIdentifier), vc);
+    processEventsFor(50);
+    service.received.clear();
+    HXNotificationCenter::defaultCenter().postNotification(QStringLiteral("JWPrintDuplexChangedNotification"), fx.info.get());
+    processEventsFor(100);
+    QStringList names;
+    for (const QVariantMap &m : service.received)
+        names << m.value(HostMessage).toString();
+    EXPECT_EQ(names, (QStringList{UpdatePrintSettings, UpdatePageFormat, SendNotification})) << "fresh tickets, then the name";
+    EXPECT_EQ(service.received.last().value(Notification), "JWPrintDuplexChangedNotification");
 }
 } // namespace
