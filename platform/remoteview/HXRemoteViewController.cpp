@@ -15,8 +15,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#ifndef FENDREL_DEFAULT_SERVICES_DIR
-#define FENDREL_DEFAULT_SERVICES_DIR ""
+#ifndef FENDREL_BUILD_SERVICES_DIR
+#define FENDREL_BUILD_SERVICES_DIR ""
+#endif
+#ifndef FENDREL_REMOTEVIEW_SERVICES_INSTALL_DIR
+#define FENDREL_REMOTEVIEW_SERVICES_INSTALL_DIR "/usr/local/libexec/fendrel"
 #endif
 
 namespace {
@@ -147,7 +150,13 @@ void HXRemoteViewController::setServiceLauncher(Launcher l)
 QString HXRemoteViewController::servicesFolder()
 {
     const QString env = qEnvironmentVariable("FENDREL_SERVICES_DIR");
-    return env.isEmpty() ? QString::fromUtf8(FENDREL_DEFAULT_SERVICES_DIR) : env;
+    if (!env.isEmpty())
+        return env;
+    // A build tree runs its own programs; an installed panel those of its install folder.
+    const QString built = QString::fromUtf8(FENDREL_BUILD_SERVICES_DIR);
+    if (!built.isEmpty() && QFileInfo(built).isDir())
+        return built;
+    return QString::fromUtf8(FENDREL_REMOTEVIEW_SERVICES_INSTALL_DIR);
 }
 
 void HXRemoteViewController::requestViewController(const HXRemoteViewControllerParameters &parameters, Factory factory,

@@ -59,7 +59,8 @@ public:
         requestViewController(parameters, [] { return new Controller; }, std::move(handler));
     }
 
-    // Where the service programs are: $FENDREL_SERVICES_DIR, else the folder they were built in.
+    // Where the service programs are: $FENDREL_SERVICES_DIR, else the build tree's folder when
+    // there is one, else the install folder (<libexec>/fendrel).
     static QString servicesFolder();
     // Instead of starting a program: connects something else to socketPath (tests' fake
     // services). The peer's process id is then not checked, its user id still is.
