@@ -6,6 +6,7 @@
 #include "extensions/JWRemotePDE.h"
 #include "extensions/JWRemotePDEHostViewController.h"
 #include "extensions/JWRemotePDEProtocol.h"
+#include "model/JW_PPDWrapper/JW_PPDWrapper.h"
 #include "platform/hx/HXNotificationCenter.h"
 #include "platform/printing/JWPrintSettings.h"
 #include "platform/printing/JWSession.h"
@@ -390,5 +391,24 @@ TEST_F(RemotePDEProtocol, ConnectingAgainMakesNoNewServiceAndForwardsEachNotific
         names << m.value(HostMessage).toString();
     EXPECT_EQ(names, (QStringList{UpdatePrintSettings, UpdatePageFormat, SendNotification})) << "fresh tickets, then the name";
     EXPECT_EQ(service.received.last().value(Notification), "JWPrintDuplexChangedNotification");
+}
+} // namespace
+
+namespace {
+TEST_F(RemotePDEProtocol, MarkingThePPDFromTheSettingsReachesTheServiceOfThePrintInfosHost)
+{
+    ASSERT_TRUE(fx.printer && fx.printer->ppdWrapper());
+    processEventsFor(50);
+    service.received.clear();
+    fx.printer->ppdWrapper()->markPPDFromSettings(fx.info);
+    processEventsFor(100);
+    EXPECT_TRUE(service.messagesNamed(UpdatePPDMarkedOptions).isEmpty()) << "no host in the print info yet";
+    fx.info->setRemotePDEHost(host);
+    fx.printer->ppdWrapper()->markPPDFromSettings(fx.info);
+    processEventsFor(100);
+    const auto sent = service.messagesNamed(UpdatePPDMarkedOptions);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_TRUE(sent[0].value(PPDMarkedOptionsDict).toMap().contains("PageSize"));
+    fx.info->setRemotePDEHost(nullptr);
 }
 } // namespace
