@@ -2,6 +2,8 @@
 // constructor the printer wrappers make their engine with.
 #include "JW_PPDWrapper.h"
 
+#include "extensions/JWRemotePDEHost.h"
+#include "extensions/JWRemotePDEHostViewController.h"
 #include "model/HXPrinterWrapper.h"
 #include "model/JWPaperSize.h"
 #include "model/JWPrintInfoKeys.h"
@@ -89,8 +91,15 @@ void JW_PPDWrapper::setDestinationPaper(const QVariantMap &paperInfo)
         info->_setDestinationPaperSize(paper);
 }
 
-void JW_PPDWrapper::notifyRemotePanes(const std::shared_ptr<HXPrintInfo> &)
+void JW_PPDWrapper::notifyRemotePanes(const std::shared_ptr<HXPrintInfo> &printInfo)
 {
-    // The remote pane host (the extension host's JWRemotePDEHost) tells its connected service
-    // about the new marks; until that host exists there is no service to tell.
+    // The print info's remote pane host tells its service about the new marks, from the event
+    // loop: a message waits for its reply, which no caller of the marking should sit through.
+    auto host = printInfo ? printInfo->remotePDEHost() : nullptr;
+    QPointer<JWRemotePDEHostViewController> controller = host ? host->remoteViewController() : nullptr;
+    if (controller)
+        QMetaObject::invokeMethod(controller, [controller] {
+            if (controller)
+                controller->updatePPDMarkedOptions();
+        }, Qt::QueuedConnection);
 }
