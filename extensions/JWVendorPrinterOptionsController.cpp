@@ -68,7 +68,18 @@ QString dynamicClassName(const JWPDEPanel &panel)
 const QStringList kStandardPPDKeys = {QStringLiteral("Duplex"), QStringLiteral("MirrorPrint"), QStringLiteral("InputSlot"),
                                       QStringLiteral("ManualFeed"), QStringLiteral("OutputOrder")};
 
+std::function<bool()> &runningAsRootCheck()
+{
+    static std::function<bool()> check;
+    return check;
+}
+
 } // namespace
+
+void JWVendorPrinterOptionsController::setRunningAsRootCheck(std::function<bool()> check)
+{
+    runningAsRootCheck() = std::move(check);
+}
 
 QString JWPrintersFolder()
 {
@@ -258,8 +269,10 @@ JWVendorPrinterOptionsController::activatePlugin(const QString &bundlePath, cons
             return result;
         QString error;
         bundle = JWPDEPlugInLoader::bundleAtPath(bundlePath, folders, &error);
-        if (!bundle)
+        if (!bundle) {
+            qCDebug(lcFendrelExtensions, "%s: %s", HX_METHOD, qPrintable(error));
             return result;
+        }
         for (const QVariant &name : bundle->objectForInfoDictionaryKey(kJWPDEPanelClassesKey).toList())
             if (allowed.contains(name.toString()))
                 declared.append(name.toString());
@@ -347,7 +360,8 @@ void JWVendorPrinterOptionsController::addPaths(const QStringList &paths, std::v
 std::vector<std::shared_ptr<JWBasePDEPlugin>> JWVendorPrinterOptionsController::loadVendorPDEs()
 {
     std::vector<std::shared_ptr<JWBasePDEPlugin>> result;
-    if (!allowsRemotePDEs() || m_remotePDEsCrashed || useGenericPrinterFeatures() || RunningAsRoot())
+    if (!allowsRemotePDEs() || m_remotePDEsCrashed || useGenericPrinterFeatures() ||
+        (runningAsRootCheck() ? runningAsRootCheck()() : RunningAsRoot()))
         return result;
     const auto info = printInfo();
     const auto printer = info ? info->currentPrinter() : nullptr;

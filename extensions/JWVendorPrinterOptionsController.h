@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -70,6 +71,9 @@ public:
     // Every entry of the folder as a full path, in the file system's order; none when empty or unreadable.
     static std::optional<QStringList> pluginsInPath(const QString &folder);
     void addPaths(const QStringList &paths, std::vector<std::shared_ptr<JWBasePDEPlugin>> &list, const QStringList &folders);
+    // Whether this process runs as the root user (vendor panels are then never looked for). Tests
+    // running as root answer for an ordinary user's process here; null: the real check again.
+    static void setRunningAsRootCheck(std::function<bool()> check);
     // The classes an in-process panel may be of, for the current printer.
     QStringList allowedPanelClasses() const;
 

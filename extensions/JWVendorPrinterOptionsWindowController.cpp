@@ -66,8 +66,8 @@ void JWVendorPrintOption::setPDEPlugin(const std::shared_ptr<JWBasePDEPlugin> &p
             field->setText(*summary);
     if (m_showVendorPDEButton) {
         m_showVendorPDEButton->setText(vendorString("Options\u2026"));
-        QObject::connect(m_showVendorPDEButton, &QAbstractButton::clicked, this, [this] { showVendorPrinterOptions(); },
-                         Qt::UniqueConnection);
+        m_showVendorPDEButton->disconnect(this);
+        QObject::connect(m_showVendorPDEButton, &QAbstractButton::clicked, this, [this] { showVendorPrinterOptions(); });
     }
 }
 

@@ -52,3 +52,15 @@ public:
         return {std::make_shared<P>(host)};
     }
 };
+
+// One panel of class P for the print panel's vendor options (a printer vendor's bundle).
+template <class P>
+class SampleVendorPlugIn : public JWPDEPlugIn {
+public:
+    std::vector<std::shared_ptr<JWPDEPanel>> JWPDEPanelsForType(const QString &type, JWPDEHostInfo *host) override
+    {
+        if (type != QLatin1String("D620DC0C-6192-4EDE-B766-97F432E3DCD4"))
+            return {};
+        return {std::make_shared<P>(host)};
+    }
+};

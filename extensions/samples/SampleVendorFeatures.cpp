@@ -60,4 +60,4 @@ private:
     QComboBox *m_finish = nullptr;
 };
 
-JW_PDE_EXPORT_PLUGIN(SamplePlugIn<JWPrinterFeaturesPDE>)
+JW_PDE_EXPORT_PLUGIN(SampleVendorPlugIn<JWPrinterFeaturesPDE>)

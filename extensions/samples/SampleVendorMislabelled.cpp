@@ -13,4 +13,4 @@ protected:
     QWidget *makeView() override { return new QLabel(QStringLiteral("Mislabelled")); }
 };
 
-JW_PDE_EXPORT_PLUGIN(SamplePlugIn<SampleMislabelledPanel>)
+JW_PDE_EXPORT_PLUGIN(SampleVendorPlugIn<SampleMislabelledPanel>)

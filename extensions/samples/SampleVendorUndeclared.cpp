@@ -19,4 +19,4 @@ protected:
     QWidget *makeView() override { return new QLabel(QStringLiteral("Undeclared")); }
 };
 
-JW_PDE_EXPORT_PLUGIN(SamplePlugIn<SampleUndeclaredPanel>)
+JW_PDE_EXPORT_PLUGIN(SampleVendorPlugIn<SampleUndeclaredPanel>)
