@@ -4,8 +4,11 @@
 
 #include "platform/hx/HXInterfaceLoader.h"
 
+void JWRegisterVendorRemotePDEHosts(); // JWVendorRemotePDEHosts.cpp
+
 void JWRegisterVendorOptionsInterfaceClasses()
 {
+    JWRegisterVendorRemotePDEHosts();
     HXInterfaceLoader::registerControllerClass<JWVendorPrinterOptionsController>(QStringLiteral("JWVendorPrinterOptionsController"));
     HXInterfaceLoader::registerControllerClass<JWVendorPrintOption>(QStringLiteral("JWVendorPrintOption"));
 }

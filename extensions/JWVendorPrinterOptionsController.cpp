@@ -533,6 +533,11 @@ void JWVendorRemotePDEs::setFactory(Factory factory)
     remoteFactory() = std::move(factory);
 }
 
+JWVendorRemotePDEs::Factory JWVendorRemotePDEs::factory()
+{
+    return remoteFactory();
+}
+
 std::unique_ptr<JWVendorRemotePDEs> JWVendorRemotePDEs::make(const std::shared_ptr<HXPrintInfo> &printInfo)
 {
     return remoteFactory() ? remoteFactory()(printInfo) : nullptr;

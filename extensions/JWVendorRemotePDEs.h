@@ -43,5 +43,6 @@ public:
     using Factory = std::function<std::unique_ptr<JWVendorRemotePDEs>(const std::shared_ptr<HXPrintInfo> &)>;
     // The remote form, registered by the remote pane family; null: none.
     static void setFactory(Factory factory);
+    static Factory factory();
     static std::unique_ptr<JWVendorRemotePDEs> make(const std::shared_ptr<HXPrintInfo> &printInfo);
 };

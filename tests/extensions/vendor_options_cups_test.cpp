@@ -143,6 +143,7 @@ protected:
         RXBSetPrintingPref(QStringLiteral("UseLastPrinterAsCurrentPrinter"), false);
         // The tests may run as root, whose print panels never look for vendor panels.
         JWVendorPrinterOptionsController::setRunningAsRootCheck([] { return false; });
+        s_remoteForm = JWVendorRemotePDEs::factory();
     }
     static void TearDownTestSuite()
     {
@@ -151,11 +152,14 @@ protected:
         JWVendorPrinterOptionsController::setRunningAsRootCheck(nullptr);
         PrintSystem::clearUserOptions();
     }
+    // Bundles stay in process unless a test chooses a remote form.
+    void SetUp() override { JWVendorRemotePDEs::setFactory(nullptr); }
     void TearDown() override
     {
         HXSheetPresenter::setResponder(nullptr);
-        JWVendorRemotePDEs::setFactory(nullptr);
+        JWVendorRemotePDEs::setFactory(s_remoteForm);
     }
+    static inline JWVendorRemotePDEs::Factory s_remoteForm; // the library's own
 
     void paneOn(const char *queue)
     {
