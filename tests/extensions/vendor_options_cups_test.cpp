@@ -33,7 +33,15 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSysInfo>
 #include <QTest>
+
+#include <csignal>
+
+#if __has_include("extensions/JWRemotePDEHost.h")
+#include "extensions/JWRemotePDEHost.h"
+#include "extensions/JWRemotePDEHostViewController.h"
+#endif
 
 using namespace fendrel::test;
 using Role = JWPrintPanelController::Role;
@@ -419,5 +427,83 @@ TEST_F(VendorSheetInThePanel, ChangingThePrinterEndsTheSheetWithoutApplyingTheCo
     EXPECT_EQ(info->jobPIN(), QStringLiteral("1234")) << "the copy is not applied";
     EXPECT_EQ(rowTitles(*vendor), (QStringList{"Color Matching", "Paper Feed", "Printer Features"}));
 }
+
+#if __has_include("extensions/JWRemotePDEHost.h")
+// The same sample bundles through the remote pane service of this machine's architecture.
+class VendorOptionsRemote : public VendorSheetInThePanel {
+protected:
+    void SetUp() override { JWVendorRemotePDEs::setFactory(s_remoteForm); }
+    pid_t servicePid()
+    {
+        const auto host = info->remotePDEHost<JWRemotePDEHost>();
+        return host && host->remoteViewController() ? pid_t(host->remoteViewController()->servicePid()) : 0;
+    }
+};
+
+TEST_F(VendorOptionsRemote, RowsSummariesAndTheSheetOverTheService)
+{
+    ASSERT_TRUE(s_remoteForm);
+    open("fendrel_vendor");
+    EXPECT_EQ(rowTitles(*vendor), (QStringList{"Color Matching", "Paper Feed", "Vendor Features"}));
+    ASSERT_GT(servicePid(), 0);
+    EXPECT_EQ(vendor->remotePDEs()->currentArchitecture(),
+              QSysInfo::currentCpuArchitecture() == QLatin1String("arm64") ? kJWCPUTypeARM64 : kJWCPUTypeX86_64);
+    EXPECT_EQ(rowSummary(*vendor, "Vendor Features"), QStringLiteral("Finish:Matte \u2022 Vendor:Fendrel"));
+    EXPECT_FALSE(mapped("libSampleVendorFeatures.so")) << "the vendor's code runs in the service only";
+
+    // Cancel undoes what the remote panel wrote through the service, byte for byte.
+    info->setJobPIN(QStringLiteral("4711"));
+    const QByteArray before = ticketBytes(info);
+    JWVendorPrintOption *row = vendor->vendorPrintOptions().value(2);
+    ASSERT_TRUE(row);
+    QTest::mouseClick(row->showVendorPDEButton(), Qt::LeftButton);
+    sheet = vendor->vendorPrinterOptionsWindowController();
+    ASSERT_TRUE(sheet->isSheetShown());
+    ASSERT_EQ(sheet->writeAllPDEValuesToPrintSettings(), 0);
+    info->setJobPIN(QStringLiteral("0000"));
+    ASSERT_NE(ticketBytes(info), before);
+    click("cancelButton");
+    EXPECT_EQ(ticketBytes(info), before);
+
+    // OK stores the remote panel's values.
+    QTest::mouseClick(row->showVendorPDEButton(), Qt::LeftButton);
+    click("okayButton");
+    EXPECT_FALSE(sheet->isSheetShown());
+    QVariant stored;
+    JWPrintSettingsGetValue(info->JWPrintSettings(), QStringLiteral("FDFinish"), &stored);
+    EXPECT_EQ(stored, QVariant(QStringLiteral("Matte")));
+
+    // A printer change takes the remote panels down and the next printer's load brings them back.
+    ASSERT_TRUE(useQueue(info, "fendrel_mono"));
+    EXPECT_EQ(rowTitles(*vendor), (QStringList{"Color Matching", "Paper Feed", "Printer Features"}));
+    ASSERT_TRUE(useQueue(info, "fendrel_vendor"));
+    EXPECT_EQ(rowTitles(*vendor), (QStringList{"Color Matching", "Paper Feed", "Vendor Features"}));
+}
+
+TEST_F(VendorOptionsRemote, AServiceKilledMidSheetLeavesTheBuiltInPanelsAndANewServiceLater)
+{
+    ASSERT_TRUE(s_remoteForm);
+    open("fendrel_vendor");
+    ASSERT_EQ(rowTitles(*vendor).value(2), QStringLiteral("Vendor Features"));
+    QTest::mouseClick(vendor->vendorPrintOptions().at(2)->showVendorPDEButton(), Qt::LeftButton);
+    sheet = vendor->vendorPrinterOptionsWindowController();
+    ASSERT_TRUE(sheet->isSheetShown());
+    const pid_t pid = servicePid();
+    ASSERT_GT(pid, 0);
+    ::kill(pid, SIGKILL);
+    EXPECT_TRUE(processEventsUntil([&] { return !sheet->isSheetShown(); }, 5000));
+    EXPECT_TRUE(processEventsUntil(
+        [&] { return rowTitles(*vendor) == QStringList{"Color Matching", "Paper Feed", "Printer Features"}; }, 5000));
+    EXPECT_FALSE(vendor->remotePDEsCrashed());
+
+    // The next printer change loads the vendor bundle again, in a freshly started service.
+    ASSERT_TRUE(useQueue(info, "fendrel_mono"));
+    ASSERT_TRUE(useQueue(info, "fendrel_vendor"));
+    EXPECT_EQ(rowTitles(*vendor).value(2), QStringLiteral("Vendor Features"));
+    EXPECT_GT(servicePid(), 0);
+    EXPECT_NE(servicePid(), pid);
+    EXPECT_TRUE(processEventsUntil([pid] { return ::kill(pid, 0) != 0; }, 3000));
+}
+#endif
 
 } // namespace
