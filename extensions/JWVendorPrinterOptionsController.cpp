@@ -180,6 +180,7 @@ void JWVendorPrinterOptionsController::loadVendorPrintOptions()
     }
 
     m_printerFeaturesPDEPlugin.reset();
+    m_askedRemote = false;
     m_nonWiskelPDEList = loadNonWiskelPDEs();
     m_vendorPDEList = loadVendorPDEs();
 
@@ -233,6 +234,10 @@ void JWVendorPrinterOptionsController::loadVendorPrintOptions()
         }
         m_vendorPrintOptions.push_back(std::move(row));
     }
+    // Waiting for a remote service turns the event loop, so the print panel may have decided which
+    // panes to show before these rows existed: it decides again.
+    if (m_askedRemote)
+        HXNotificationCenter::defaultCenter().postNotification(kJWPrintOptionsNeedsUpdateNotification, info.get());
 }
 
 std::vector<std::shared_ptr<JWBasePDEPlugin>> JWVendorPrinterOptionsController::loadNonWiskelPDEs()
@@ -392,8 +397,10 @@ std::vector<std::shared_ptr<JWBasePDEPlugin>> JWVendorPrinterOptionsController::
             continue;
         seenNames.append(name);
         std::optional<std::vector<std::shared_ptr<JWBasePDEPlugin>>> remotePanels;
-        if (JWVendorRemotePDEs *r = remote())
+        if (JWVendorRemotePDEs *r = remote()) {
+            m_askedRemote = true;
             remotePanels = r->activatePlugin(path, printer->printerID(), m_parentForPrintOptionViews);
+        }
         const auto made = remotePanels ? *remotePanels : activatePlugin(path, kJWVendorPDEPluginType, {printers});
         result.insert(result.end(), made.begin(), made.end());
     }

@@ -116,6 +116,7 @@ private:
     std::shared_ptr<JWGeneralPDEPlugin> m_printerFeaturesPDEPlugin;
     std::unique_ptr<JWVendorRemotePDEs> m_remote;
     bool m_remoteMade = false;
+    bool m_askedRemote = false; // during the current load
     bool m_remotePDEsCrashed = false;
     std::unique_ptr<JWVendorPrinterOptionsWindowController> m_windowController;
     QPointer<QWidget> m_parentForPrintOptionViews;

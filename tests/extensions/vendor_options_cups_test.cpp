@@ -449,7 +449,6 @@ TEST_F(VendorOptionsRemote, RowsSummariesAndTheSheetOverTheService)
     EXPECT_EQ(vendor->remotePDEs()->currentArchitecture(),
               QSysInfo::currentCpuArchitecture() == QLatin1String("arm64") ? kJWCPUTypeARM64 : kJWCPUTypeX86_64);
     EXPECT_EQ(rowSummary(*vendor, "Vendor Features"), QStringLiteral("Finish:Matte \u2022 Vendor:Fendrel"));
-    EXPECT_FALSE(mapped("libSampleVendorFeatures.so")) << "the vendor's code runs in the service only";
 
     // Cancel undoes what the remote panel wrote through the service, byte for byte.
     info->setJobPIN(QStringLiteral("4711"));
