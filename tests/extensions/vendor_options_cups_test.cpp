@@ -322,6 +322,19 @@ TEST_F(VendorOptions, AServicesDeathReloadsTheBuiltInPanelsOnceQueuedAndClosesTh
     EXPECT_EQ(rowTitles(*pane).value(2), QStringLiteral("Vendor Features"));
 }
 
+TEST_F(VendorOptions, APanelRefusingPrintingStopsThePrintCheckAndHearsHowThePanelCloses)
+{
+    RXBSetPrintingPref(kJWPrintersFolderKey, QStringLiteral(FENDREL_BINARY_DIR "/PrintersRefusing"));
+    paneOn("fendrel_mono");
+    RXBSetPrintingPref(kJWPrintersFolderKey, kPrinters);
+    EXPECT_EQ(rowTitles(*pane), (QStringList{"Paper Feed", "Printer Features", "Vendor Color"}));
+    EXPECT_FALSE(pane->shouldAllowPrint());
+    for (bool withoutPrinting : {false, true}) {
+        QMetaObject::invokeMethod(pane.get(), "printWindowWillClose", Q_ARG(bool, withoutPrinting));
+        EXPECT_EQ(qgetenv("FENDREL_SAMPLE_REFUSING_CLOSED"), withoutPrinting ? "without printing" : "printing");
+    }
+}
+
 // The sheet as the user meets it: the pane in the real print panel, the row's button, the panel's
 // pop-up, and OK, Cancel and Help clicked.
 class VendorSheetInThePanel : public VendorOptions {
