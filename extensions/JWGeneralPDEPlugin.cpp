@@ -203,3 +203,10 @@ void JWGeneralPDEPlugin::PPDOptionKeyValueDidChange(const QString &option, const
     if (implements(kJWPDEPPDOptionKeyValueDidChange))
         guardedVoid("PPDOptionKeyValueDidChange", [&] { m_plugin->PPDOptionKeyValueDidChange(option, choice); });
 }
+
+bool JWGeneralPDEPlugin::setPPDKeysToSupport()
+{
+    if (!implements(kJWPDESetPPDKeysToSupport))
+        return false;
+    return guarded("jw_setPPDKeysToSupport", false, [this] { return m_plugin->jw_setPPDKeysToSupport(); });
+}

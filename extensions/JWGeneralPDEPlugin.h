@@ -37,6 +37,8 @@ public:
     int32_t terminate() override;
     void PPDOptionKeyValueDidChange(const QString &option, const QString &choice) override;
     void willShow();
+    // jw_setPPDKeysToSupport of a printer-features panel; NO when the panel does not offer it.
+    bool setPPDKeysToSupport();
 
     bool haveReadValues() const { return m_haveReadValues; }
     // "LoamPDEPlugin title='…' pdeKind='…'"

@@ -97,6 +97,7 @@ enum JWPDEOptionalOperation : uint32_t {
     kJWPDEShouldPrint = 1u << 1,
     kJWPDEPrintWindowWillClose = 1u << 2,
     kJWPDEPPDOptionKeyValueDidChange = 1u << 3,
+    kJWPDESetPPDKeysToSupport = 1u << 4,
 };
 
 // One option panel.
@@ -126,6 +127,9 @@ public:
     // closedWithoutPrinting: the print panel ends without printing.
     virtual void printWindowWillClose(bool closedWithoutPrinting) {}
     virtual void PPDOptionKeyValueDidChange(const QString &option, const QString &choice) {}
+    // A printer-features panel: takes the PPD options left to it from the host's key registry
+    // (ppdKeysSupportedArray); false when none is left, and the panel gets no row.
+    virtual bool jw_setPPDKeysToSupport() { return false; }
 };
 
 // The plug-in object: made once per bundle and host, it hands out the panels of a type.

@@ -52,3 +52,16 @@ public:
         return {std::make_shared<P>(host)};
     }
 };
+
+// One panel of class P for a printer vendor's bundle: asked for the vendor options type in the
+// print panel's process and for the print panel type in the remote pane service.
+template <class P>
+class SampleVendorPlugIn : public JWPDEPlugIn {
+public:
+    std::vector<std::shared_ptr<JWPDEPanel>> JWPDEPanelsForType(const QString &type, JWPDEHostInfo *host) override
+    {
+        if (type != QLatin1String("D620DC0C-6192-4EDE-B766-97F432E3DCD4") && type != QLatin1String(kJWPDEPrintPanelType))
+            return {};
+        return {std::make_shared<P>(host)};
+    }
+};

@@ -1,0 +1,10 @@
+# Queue of the vendor options pane (sourced by printsys.sh start).
+#
+# fendrel_vendor: a PPD naming sample extension bundles of the build's printer-extension folder
+# (<build>/Printers, FENDREL_VENDOR_PRINTERS), one of them twice, and one bundle outside it.
+vendor_build=$(dirname "$DIR")
+sed -e "s|@PRINTERS@|$vendor_build/Printers|g" -e "s|@OUTSIDE@|$vendor_build/demo/PlugIns|g" \
+  "$FIXTURE_PPDS/fendrel-vendor.ppd" >"$SYS/ppd/fendrel_vendor.ppd"
+admin -p fendrel_vendor -E -v file:///dev/null -P "$SYS/ppd/fendrel_vendor.ppd" -D "Fendrel Vendor" -L "Office 6"
+add_queue fendrel_vendor
+add_env FENDREL_VENDOR_PRINTERS "$vendor_build/Printers"
