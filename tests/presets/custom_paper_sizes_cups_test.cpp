@@ -221,6 +221,7 @@ TEST_F(CustomPapers, EnteredInInchesFromThePanelAndPrintedOn)
     JWRelease(queue);
     panel.prepareTrellisPrintWindow(info, kJWPanelOptionCopies | kJWPanelOptionPageRange | kJWPanelOptionPaperSize, {});
     ASSERT_NE(panel.panelWindow(), nullptr);
+    ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return !panel.isChoosingInitialPrinter(); }, 15000));
     auto *standard = qobject_cast<JWStandardOptionsSectionController *>(panel.pane(JWPrintPanelController::Role::StandardOptions));
     ASSERT_NE(standard, nullptr);
     JWPaperSizesController *row = standard->paperSizeViewController();
