@@ -149,7 +149,6 @@ JWStatus JWPaperReplaceUserPrefs(const QList<JWPaper> &papers)
         if (!records.contains(rec))
             records.append(rec);
     }
-    // The edit owns its records: a store that writes later, on another thread, outlives this call.
     const bool ok = JWStore::update(storePath(), [records](QVariant &value) { writeRecords(value, records); });
     return ok ? kJWNoErr : kJWIOErr;
 }
