@@ -8,6 +8,7 @@
 #include "model/HXPrinterWrapper.h"
 #include "model/helpers/JWHelpers.h"
 #include "platform/hx/HXAlertPresenter.h"
+#include "platform/hx/HXDispatch.h"
 #include "platform/hx/HXLog.h"
 #include "platform/hx/HXNotificationCenter.h"
 #include "panel/JWPrintPanelController.h"
@@ -281,6 +282,19 @@ void JWCustomPapersWindowController::setButtonStates()
 
 // ---- Printers
 
+namespace {
+// Queues that passed the worker's checks, released with the list (also when the editor is gone
+// before the answer arrives).
+struct KeptQueues {
+    QList<JWPrinter> printers;
+    ~KeptQueues()
+    {
+        for (JWPrinter p : printers)
+            JWRelease(p);
+    }
+};
+} // namespace
+
 void JWCustomPapersWindowController::populatePrinterPopup()
 {
     JWPopUpButton *popup = m_printerPopup;
@@ -291,17 +305,42 @@ void JWCustomPapersWindowController::populatePrinterPopup()
     QAction *none = popup->addItemWithTitle(tr("None"));
     none->setToolTip(tr("After selecting a printer, the fields below are filled in with the values for the driver's margins"));
     connect(none, &QAction::triggered, this, [this, none] { printerSelected(none); });
-    QList<JWPrinter> queues;
-    if (JWServerCreatePrinterList(nullptr, &queues) != kJWNoErr || queues.isEmpty())
+    const uint64_t generation = ++m_printersRequested;
+    const QPointer<JWCustomPapersWindowController> self(this);
+    JWRunNetworkWork([self, generation] {
+        auto kept = std::make_shared<KeptQueues>();
+        QList<JWPrinter> queues;
+        if (JWServerCreatePrinterList(nullptr, &queues) == kJWNoErr) {
+            for (JWPrinter queue : std::as_const(queues)) {
+                // The PPD is opened first: it may be what tells a fax queue.
+                bool hasCustom = false;
+                if (queue && JWPrinterHasCustomPaperSizes(queue, &hasCustom) == kJWNoErr && hasCustom
+                    && !JWPrinterIsFax(queue) && JWPrinterIsAllowed(queue) && JWPrinterIsFavorite(queue)) {
+                    JWRetain(queue);
+                    kept->printers.append(queue);
+                }
+                JWRelease(queue);
+            }
+        }
+        // No context object here: the editor may go away on the main thread meanwhile.
+        hxDispatchMain([self, generation, kept] {
+            if (!self || generation != self->m_printersRequested)
+                return;
+            self->m_printersApplied = generation;
+            self->addPrinterItems(kept->printers);
+        });
+    });
+}
+
+// Adds a separator and the printers (already checked on the worker), sorted by name.
+void JWCustomPapersWindowController::addPrinterItems(const QList<JWPrinter> &queues)
+{
+    JWPopUpButton *popup = m_printerPopup;
+    if (!popup)
         return;
-    for (JWPrinter queue : std::as_const(queues)) {
-        bool hasCustom = false;
-        if (queue && !JWPrinterIsFax(queue) && JWPrinterHasCustomPaperSizes(queue, &hasCustom) == kJWNoErr && hasCustom
-            && JWPrinterIsAllowed(queue) && JWPrinterIsFavorite(queue))
-            if (auto wrapper = HXPrinterWrapper::initWithJWPrinter(queue, m_printInfo))
-                m_printers.append(wrapper);
-        JWRelease(queue);
-    }
+    for (JWPrinter queue : queues)
+        if (auto wrapper = HXPrinterWrapper::initWithJWPrinter(queue, m_printInfo))
+            m_printers.append(wrapper);
     std::stable_sort(m_printers.begin(), m_printers.end(), [](const auto &a, const auto &b) {
         return a->name().compare(b->name(), Qt::CaseInsensitive) < 0;
     });

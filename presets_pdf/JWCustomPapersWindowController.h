@@ -70,7 +70,11 @@ public:
     void saveOriginalMargins(float top, float left, float bottom, float right);
 
     // ---- The sheet
+    // Offers the first item at once and asks for the printers on a worker (the queue list and
+    // each queue's PPD are requests to the scheduler); they are added when the answer arrives.
     void populatePrinterPopup();
+    // True from populatePrinterPopup until the printers asked for have been added.
+    bool isLoadingPrinters() const { return m_printersRequested != m_printersApplied; }
     int32_t getDefaultPaperSize(float *width, float *height, JWRect *margins);
     Q_INVOKABLE void createNewPaperSize(QObject *sender = nullptr);
     Q_INVOKABLE void duplicateSelectedPageSize(QObject *sender = nullptr);
@@ -119,6 +123,7 @@ private:
     QVariantMap withOriginalMargins(QVariantMap record) const;
     void restoreOriginalMargins(int row);
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void addPrinterItems(const QList<JWPrinter> &queues);
 
     std::shared_ptr<HXPrintInfo> m_printInfo;
     QVariantList m_paperSizes;
@@ -134,6 +139,7 @@ private:
     int m_failedRow = -1;
     bool m_showingRow = false;
     QList<std::shared_ptr<HXPrinterWrapper>> m_printers;
+    uint64_t m_printersRequested = 0, m_printersApplied = 0;
 
     QPointer<QTableWidget> m_table;
     QPointer<QLineEdit> m_fields[7];

@@ -115,6 +115,7 @@ protected:
     }
     void TearDown() override
     {
+        JWSetMainThreadRequests(JWMainThreadRequests::Allow);
         presets_test::SheetsTest::TearDown();
         QLocale::setDefault(QLocale::c());
     }
@@ -232,6 +233,7 @@ TEST_F(CustomPapers, EnteredInInchesFromThePanelAndPrintedOn)
     ASSERT_TRUE(e->window()->isVisible());
 
     // Only printers that take custom sizes and that this user may use.
+    ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return !e->isLoadingPrinters(); }, 15000));
     const QStringList printers = e->printerPopupButton()->itemTitles();
     EXPECT_TRUE(printers.contains(kVariableName));
     for (const char *left : {"Fixed Sizes Printer", "Not Yours", "Fendrel Fax"})
@@ -297,6 +299,34 @@ TEST_F(CustomPapers, EnteredInInchesFromThePanelAndPrintedOn)
     const int jobID = presets_test::printWithSettingsOf(kVariable, info);
     ASSERT_NE(jobID, 0);
     EXPECT_EQ(fendrel::test::jobAttributes(jobID).value("media"), "Custom.360x540");
+}
+
+TEST_F(CustomPapers, ThePrinterPopUpIsFilledFromAWorker)
+{
+    // The queue list and each queue's PPD are asked for off the main thread: any request from it
+    // fails here, and the printers still arrive, sorted by name.
+    JWSetMainThreadRequests(JWMainThreadRequests::Refuse);
+    const int requestsBefore = JWMainThreadRequestCount();
+    auto e = editor();
+    EXPECT_EQ(e->printerPopupButton()->itemTitles().size(), 1) << "the first item at once";
+    ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return !e->isLoadingPrinters(); }, 15000));
+    EXPECT_EQ(JWMainThreadRequestCount(), requestsBefore) << "a scheduler request was made on the main thread";
+    QStringList printers = e->printerPopupButton()->itemTitles().mid(2);
+    EXPECT_TRUE(printers.contains(kVariableName));
+    QStringList sorted = printers;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    EXPECT_EQ(printers, sorted);
+    e->createNewPaperSize();
+    choosePrinter(e.get(), kVariableName);
+    EXPECT_DOUBLE_EQ(e->paperSizes()[0].toMap().value(kPaperWidthKey).toDouble(), 8.5) << "the printer's largest width";
+    EXPECT_EQ(JWMainThreadRequestCount(), requestsBefore) << "the chosen printer's PPD is open already";
+    JWSetMainThreadRequests(JWMainThreadRequests::Allow);
+
+    // An editor that goes away before its printers arrive drops them.
+    auto gone = editor();
+    gone.reset();
+    fendrel::test::processEventsFor(500);
 }
 
 // Run only as the child process of the test below: the rows a new editor shows.
