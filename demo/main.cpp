@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QScrollBar>
 #include <QJsonDocument>
 #include <QTextStream>
 #include <QTimer>
@@ -65,6 +66,19 @@ void openLayoutPane(JWPrintPanelController *panel)
     waitFor([] { return false; }, 500);
     options->printOptionsScrollView()->ensureWidgetVisible(layout->view(), 0, 0);
     waitFor([] { return false; }, 200);
+    // A picture has no scroll bar to move: the window grows until the whole column shows.
+    if (QWidget *column = options->printOptionsScrollView()->widget()) {
+        QWidget *window = panel->window();
+        const int hidden = column->height() - options->printOptionsScrollView()->viewport()->height();
+        if (window && hidden > 0) {
+            window->resize(window->width(), window->height() + hidden);
+            waitFor([] { return false; }, 300);
+            // Scrolled no further than the layout pane needs: the two-sided row above stays in sight.
+            options->printOptionsScrollView()->verticalScrollBar()->setValue(0);
+            options->printOptionsScrollView()->ensureWidgetVisible(layout->view(), 0, 0);
+            waitFor([] { return false; }, 100);
+        }
+    }
 }
 } // namespace
 
@@ -102,10 +116,10 @@ int main(int argc, char **argv)
         }
         description = QStringLiteral("private scheduler in %1").arg(printing.folder());
     }
-    // The panel starts on the user's default printer; in the private system, make that a colour
-    // laser (its HOME is private, so nothing of the real user's changes).
+    // The panel starts on the user's default printer; in the private system, make that the
+    // driverless two-sided colour printer (its HOME is private, so nothing of the real user's changes).
     const QString startQueue = parser.isSet(printer) ? parser.value(printer)
-                                                     : (printing.isPrivate() ? QStringLiteral("fendrel_color") : QString());
+                                                     : (printing.isPrivate() ? QStringLiteral("fendrel_ipp") : QString());
     if (!startQueue.isEmpty()) {
         if (JWPrinter p = JWPrinterCreateFromPrinterID(startQueue)) {
             JWPrinterSetDefault(p);

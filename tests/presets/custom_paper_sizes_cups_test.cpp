@@ -36,6 +36,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include "platform/printing/JWStore.h"
+
 #include <gtest/gtest.h>
 
 using fendrel::test::PrintSystem;
@@ -382,6 +384,8 @@ TEST_F(CustomPapers, EnteredInMillimetresAndReadByANewProcess)
     ASSERT_EQ(stored.size(), 1);
     EXPECT_NEAR(stored[0].width, 100 * 72 / 25.4, 1e-9);
 
+    // What this process saved is written by the stores' writer thread: on disk before the child reads.
+    EXPECT_TRUE(JWStore::flush());
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("FENDREL_CUSTOM_PAPER_CHILD"), QStringLiteral("1"));

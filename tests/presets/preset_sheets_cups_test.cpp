@@ -39,6 +39,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cups/cups.h>
+#include "platform/printing/JWStore.h"
+
 #include <gtest/gtest.h>
 
 using fendrel::test::PrintSystem;
@@ -188,6 +190,8 @@ protected:
     // What a new panel in a new process lists for the queue.
     QString menuInAnotherProcess(const QString &queue)
     {
+        // What this process saved is written by the stores' writer thread: on disk before the child reads.
+        EXPECT_TRUE(JWStore::flush());
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("FENDREL_PRESET_CHILD_QUEUE"), queue);
