@@ -76,7 +76,10 @@ inline QStringList titles(const JWPopUpButton *popup)
 // Chooses the item with that title from the open menu, as the user does.
 inline bool choose(JWPopUpButton *popup, const QString &title)
 {
-    QAction *item = popup ? popup->itemWithTitle(title) : nullptr;
+    // Items from the printer's own information (templates, its strings) arrive from a worker
+    // after the printer becomes current.
+    QAction *item = nullptr;
+    fendrel::test::processEventsUntil([&] { return popup && (item = popup->itemWithTitle(title)); }, 10000);
     if (!item)
         return false;
     popup->chooseItem(item);
