@@ -77,7 +77,9 @@ inline void writePDF(const QString &path, const QList<QSizeF> &pages)
         page.replaceKey("/Contents", pdf.newStream("0 0 m 10 10 l S"));
         helper.addPage(QPDFPageObjectHelper(page), false);
     }
-    QPDFWriter w(pdf, QFile::encodeName(path).constData());
+    // The writer keeps the name it is given until it writes: the bytes must outlive it.
+    const QByteArray file = QFile::encodeName(path);
+    QPDFWriter w(pdf, file.constData());
     w.write();
 }
 
