@@ -9,7 +9,6 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QVBoxLayout>
 
 const QString restrictOpenDocKey = QStringLiteral("restrictOpenDocKey");
 const QString restrictCopyKey = QStringLiteral("restrictCopyKey");
@@ -52,12 +51,7 @@ QDialog *JWPDFSecurityWindowController::window()
     QWidget *content = view();
     if (!content)
         return nullptr;
-    auto *dialog = new QDialog;
-    dialog->setObjectName(QStringLiteral("JWPDFSecurityWindow"));
-    dialog->setWindowTitle(content->windowTitle());
-    auto *layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(content);
+    auto *dialog = HXSheetPresenter::dialogAround(content, QStringLiteral("JWPDFSecurityWindow"), content->windowTitle());
     // Closing the window is Cancel: the remembered values come back.
     connect(dialog, &QDialog::rejected, this, [this] {
         if (m_result != 1)

@@ -8,7 +8,6 @@
 #include <QAbstractButton>
 #include <QLocale>
 #include <QRadioButton>
-#include <QVBoxLayout>
 #include <algorithm>
 
 namespace JWPresetSheets {
@@ -78,11 +77,7 @@ QDialog *makeSheetWindow(const QString &interfaceName, HXViewController **outCon
         delete content;
         return nullptr;
     }
-    auto *window = new QDialog(nullptr, Qt::Dialog);
-    window->setObjectName(interfaceName.section(QLatin1Char('/'), -1));
-    auto *layout = new QVBoxLayout(window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(view);
+    QDialog *window = HXSheetPresenter::dialogAround(view, interfaceName.section(QLatin1Char('/'), -1));
     content->setParent(window);
     if (outContent)
         *outContent = content;

@@ -20,7 +20,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -105,12 +104,8 @@ QDialog *JWWorkflowItemsWindowController::window()
     QWidget *content = view();
     if (!content)
         return nullptr;
-    auto *dialog = new QDialog;
-    dialog->setObjectName(QStringLiteral("WorkflowItemsWindow"));
-    dialog->setWindowTitle(JWPDFLocalized(QStringLiteral("Edit PDF Menu")));
-    auto *layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(content);
+    auto *dialog = HXSheetPresenter::dialogAround(content, QStringLiteral("WorkflowItemsWindow"),
+                                                  JWPDFLocalized(QStringLiteral("Edit PDF Menu")));
     m_window = dialog;
     // windowDidLoad
     updateDeleteSegment();

@@ -2,6 +2,8 @@
 
 #include "HXDispatch.h"
 
+#include <QVBoxLayout>
+
 namespace {
 HXSheetPresenter::Responder &responder()
 {
@@ -78,4 +80,16 @@ void HXSheetPresenter::setResponder(Responder r)
 bool HXSheetPresenter::hasResponder()
 {
     return static_cast<bool>(responder());
+}
+
+QDialog *HXSheetPresenter::dialogAround(QWidget *content, const QString &objectName, const QString &title)
+{
+    auto *dialog = new QDialog(nullptr, Qt::Dialog);
+    dialog->setObjectName(objectName);
+    if (!title.isEmpty())
+        dialog->setWindowTitle(title);
+    auto *layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+    return dialog;
 }

@@ -25,6 +25,10 @@ public:
     // Ends a sheet or modal run with the code.
     static void endSheet(QDialog *dialog, int result);
 
+    // A window of its own for a sheet's content: no margins around it, the content's owner
+    // becomes the window.
+    static QDialog *dialogAround(QWidget *content, const QString &objectName, const QString &title = {});
+
     static void setResponder(Responder responder);
     static bool hasResponder();
 };
