@@ -766,8 +766,10 @@ static QString downloadPPD(const QString &queue, bool *absent)
         return QString();
     const QString final = ppdCacheFile(queue);
     // Written beside the final name and renamed over it, so a process reading the copy never
-    // sees half a file.
-    QByteArray temp = (final + QStringLiteral(".%1.tmp").arg(getpid())).toLocal8Bit();
+    // sees half a file. Several handles of one queue fetch at once on different workers, so each
+    // download has a file of its own.
+    static std::atomic<quint64> downloads{0};
+    QByteArray temp = (final + QStringLiteral(".%1.%2.tmp").arg(getpid()).arg(++downloads)).toLocal8Bit();
     char buffer[1024];
     qstrncpy(buffer, temp.constData(), sizeof buffer);
     time_t modtime = 0;

@@ -314,6 +314,25 @@ TEST_F(PrinterTest, PPDIsOpenForThePrintersLife)
     }
 }
 
+TEST_F(PrinterTest, PrintersOfOneQueueOpenItsPPDAtTheSameTime)
+{
+    // The panel's first printer and the list's printers are separate handles of one queue, and
+    // their PPDs are fetched on different workers at once: each must open a whole copy.
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        QList<Printer> printers;
+        for (int i = 0; i < 6; ++i)
+            printers.append(printerFor(QStringLiteral("fendrel_mono")));
+        std::vector<std::future<ppd_file_t *>> opened;
+        for (const Printer &p : printers)
+            opened.push_back(std::async(std::launch::async, [h = p.get()] { return JWPrinterGetPPD(h); }));
+        for (auto &f : opened)
+            EXPECT_NE(f.get(), nullptr);
+        for (const Printer &p : printers)
+            EXPECT_TRUE(QFileInfo(JWPrinterGetPPDPath(p.get())).isFile());
+    }
+}
+
 TEST_F(PrinterTest, InstalledDuplexerMakesTheQueueTwoSided)
 {
     ScratchQueue q(QStringLiteral("printers_duplexer"), {QStringLiteral("-o"), QStringLiteral("OptionDuplex=True")});
