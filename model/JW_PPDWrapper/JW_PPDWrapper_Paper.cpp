@@ -106,19 +106,26 @@ bool JW_PPDWrapper::willChangePageToPaperMapping(bool scaleToFit, const QVariant
         return true;
     }
 
-    // Step 2.
-    char nameBuffer[512] = {};
-    bool found = false, turned = false;
-    const JWStatus status = getMatchedMediaNameFromPrinter(m_jwPrinter, paperInfo, m_ppd, nameBuffer,
-                                                           sizeof nameBuffer, &found, &turned, nullptr);
-    if (status != kJWNoErr || !found || turned || !nameBuffer[0]) {
-        qCWarning(lcFendrelPPD, "%s: Couldn't get destination sheet name due to err =%d", HX_METHOD, int(status));
-        return false;
-    }
-    QByteArray mediaName(nameBuffer);
+    QByteArray mediaName;
     JWRef<JWOpaqueTicket> replacement;
+    if (!m_ppd) {
+        // A queue without a PPD (a raw queue) has no media names to match and no constraints:
+        // the sheet is taken as it is, as option changes are there, under the paper's own name.
+        mediaName = textItem(paperInfo, kJWPaperInfoPPDPaperNameKey).toUtf8();
+    } else {
+        // Step 2.
+        char nameBuffer[512] = {};
+        bool found = false, turned = false;
+        const JWStatus status = getMatchedMediaNameFromPrinter(m_jwPrinter, paperInfo, m_ppd, nameBuffer,
+                                                               sizeof nameBuffer, &found, &turned, nullptr);
+        if (status != kJWNoErr || !found || turned || !nameBuffer[0]) {
+            qCWarning(lcFendrelPPD, "%s: Couldn't get destination sheet name due to err =%d", HX_METHOD, int(status));
+            return false;
+        }
+        mediaName = nameBuffer;
+    }
 
-    if (checkConstraints) {
+    if (m_ppd && checkConstraints) {
         // Step 3.
         char replacementName[512] = {};
         if (!validatePageSizeOrPageRegionConficts(mediaName.constData(), paperInfo, replacementName,
@@ -155,9 +162,12 @@ bool JW_PPDWrapper::willChangePageToPaperMapping(bool scaleToFit, const QVariant
         JWTicketCreateFromDict(paperInfo, kJWPaperInfoTicketType, destinationTicket.outPtr());
     if (destinationTicket)
         JWTicketSetTicket(JWPrintSettingsGetTicket(settings), destinationTicket.get(), 0);
-    if (const auto ascii = toAscii(QString::fromUtf8(mediaName))) {
+    if (const auto ascii = toAscii(QString::fromUtf8(mediaName)); ascii && !ascii->isEmpty()) {
         JWPrintSettingsSetValue(settings, kMediaNameKey, QString::fromLatin1(*ascii), false);
         postOptionChanged(QStringLiteral("PageSize"), QString::fromLatin1(*ascii));
+    } else if (!m_ppd) {
+        // A name left from an earlier sheet would print on that sheet.
+        JWPrintSettingsSetValue(settings, kMediaNameKey, QVariant(), false);
     }
     JWPrintSettingsSetValue(settings, kJWPageToPaperMappingTypeKey, int32_t(scaleToFit ? 2 : 1), false);
     return true;

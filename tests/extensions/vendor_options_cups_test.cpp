@@ -22,6 +22,7 @@
 #include "platform/printing/JWPrinter.h"
 #include "platform/printing/JWSession.h"
 #include "platform/printing/JWStore.h"
+#include "support/PanelSetUp.h"
 #include "support/PrintSystem.h"
 #include "support/TestApp.h"
 
@@ -342,15 +343,8 @@ protected:
     void open(const char *queue)
     {
         info = HXPrintInfo::create();
-        JWPrinter p = JWPrinterCreateFromPrinterID(QString::fromLatin1(queue));
-        ASSERT_NE(p, nullptr) << queue;
-        JWSessionSetCurrentJWPrinter(info->JWPrintSession(), p);
-        RXBSessionSetApplicationSetPrinter(info->JWPrintSession(), true);
-        JWRelease(p);
-        panel = std::make_unique<JWPrintPanelController>(QStringLiteral("ui/JWPrintPanel"));
-        panel->prepareTrellisPrintWindow(info, 0, {});
-        ASSERT_NE(panel->panelWindow(), nullptr);
-        ASSERT_TRUE(processEventsUntil([&] { return !panel->isChoosingInitialPrinter(); }, 15000));
+        panel = fendrel::test::openPanelOn(info, QString::fromLatin1(queue));
+        ASSERT_TRUE(panel) << queue;
         processEventsFor(20);
         vendor = qobject_cast<JWVendorPrinterOptionsController *>(panel->pane(Role::VendorPrinterOptions));
         ASSERT_TRUE(vendor);

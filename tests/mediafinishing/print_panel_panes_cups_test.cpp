@@ -12,6 +12,7 @@
 #include "platform/hx/HXStackView.h"
 #include "platform/printing/JWPreferences.h"
 #include "platform/printing/JWSession.h"
+#include "support/PanelSetUp.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -35,16 +36,8 @@ protected:
     void open(const char *queue)
     {
         info = HXPrintInfo::create();
-        JWPrinter p = JWPrinterCreateFromPrinterID(QString::fromLatin1(queue));
-        ASSERT_NE(p, nullptr) << queue;
-        JWSessionSetCurrentJWPrinter(info->JWPrintSession(), p);
-        RXBSessionSetApplicationSetPrinter(info->JWPrintSession(), true);
-        JWRelease(p);
-        panel = std::make_unique<JWPrintPanelController>(QStringLiteral("ui/JWPrintPanel"));
-        panel->prepareTrellisPrintWindow(info, 0, {});
-        ASSERT_NE(panel->panelWindow(), nullptr);
-        // The application's printer becomes current once its PPD is open (fetched off the main thread).
-        ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return !panel->isChoosingInitialPrinter(); }, 15000));
+        panel = fendrel::test::openPanelOn(info, QString::fromLatin1(queue));
+        ASSERT_TRUE(panel) << queue;
         fendrel::test::processEventsFor(20);
     }
     void switchTo(const char *queue)

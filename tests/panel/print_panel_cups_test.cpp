@@ -15,6 +15,7 @@
 #include "platform/printing/JWPrintSettings.h"
 #include "platform/printing/JWPrinter.h"
 #include "platform/printing/JWSession.h"
+#include "support/PanelSetUp.h"
 #include "support/PrintSystem.h"
 #include "support/TestApp.h"
 
@@ -85,11 +86,7 @@ protected:
     // Makes the queue the application's printer, so window load keeps it.
     void useQueue(const char *queue)
     {
-        JWPrinter p = JWPrinterCreateFromPrinterID(QString::fromLatin1(queue));
-        ASSERT_NE(p, nullptr) << queue;
-        JWSessionSetCurrentJWPrinter(info->JWPrintSession(), p);
-        RXBSessionSetApplicationSetPrinter(info->JWPrintSession(), true);
-        JWRelease(p);
+        ASSERT_TRUE(fendrel::test::setApplicationPrinter(info, QString::fromLatin1(queue))) << queue;
     }
     void switchTo(const char *queue)
     {
@@ -102,8 +99,7 @@ protected:
     // Loads the window and waits for the printer it asks for off the main thread.
     bool loadWindow()
     {
-        if (!panel->panelWindow() ||
-            !fendrel::test::processEventsUntil([&] { return !panel->isChoosingInitialPrinter(); }, 15000))
+        if (!fendrel::test::loadPanelWindow(*panel))
             return false;
         fendrel::test::processEventsFor(20); // the visibility pass is queued
         return true;

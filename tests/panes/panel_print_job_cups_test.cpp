@@ -17,6 +17,7 @@
 #include "platform/printing/JWPreferences.h"
 #include "platform/printing/JWSession.h"
 #include "platform/printing/JWTicket.h"
+#include "support/PanelSetUp.h"
 
 #include <QPageSize>
 #include <QToolButton>
@@ -102,12 +103,8 @@ TEST(PanelPrintJob, TheJobCarriesWhatThePanesShow)
     info->setPageCount(8);
     JWPrintPanelController panel(QStringLiteral("ui/JWPrintPanel"));
     panel.prepareTrellisPrintWindow(info, 0, {});
-    JWPrinter queue = JWPrinterCreateFromPrinterID(QString::fromLatin1(kJobQueue));
-    ASSERT_NE(queue, nullptr);
-    JWSessionSetCurrentJWPrinter(info->JWPrintSession(), queue);
-    RXBSessionSetApplicationSetPrinter(info->JWPrintSession(), true);
-    JWRelease(queue);
-    ASSERT_NE(panel.panelWindow(), nullptr);
+    ASSERT_TRUE(fendrel::test::setApplicationPrinter(info, QString::fromLatin1(kJobQueue)));
+    ASSERT_TRUE(fendrel::test::loadPanelWindow(panel));
     fendrel::test::processEventsFor(50);
 
     auto *layout = qobject_cast<JWLayoutController *>(panel.pane(Role::Layout));

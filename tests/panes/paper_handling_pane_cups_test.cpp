@@ -1,13 +1,17 @@
 // The paper-handling pane on the private scheduler's queues, driven through its real widgets:
 // collation and the fax queue, pages to print by page count, the page-order titles of a German
-// PPD, scaling onto a destination paper, and both summaries.
+// PPD, scaling onto a destination paper (of a queue without a PPD too), and both summaries.
 #include "panes_test_support.h"
 
 #include "panes/JWPaperHandlingController.h"
 
 #include "model/JWPaperSize.h"
+#include "model/JW_PPDWrapper/JW_PPDWrapper.h"
 #include "model/JWPrintInfoTypes.h"
 #include "platform/hx/HXBundle.h"
+#include "platform/printing/JWJobAttributes.h"
+#include "platform/printing/JWPaper.h"
+#include "platform/printing/JWPrintSettings.h"
 
 using namespace panes;
 
@@ -137,6 +141,65 @@ TEST_F(PaperHandlingPane, ScaleToFitOntoADestinationPaper)
     EXPECT_FALSE(info->scaleToFitPaperSize());
     EXPECT_FALSE(destination->isEnabled());
     EXPECT_FALSE(pane->summaryTextField()->text().contains("Scale Down Only")) << "only while scaling to fit";
+}
+
+// A raw queue has no PPD to name or constrain its sheets: a paper of its list is taken as the
+// destination as it stands, and the job is told that sheet rather than one an earlier printer left.
+TEST_F(PaperHandlingPane, ScaleToFitOntoAPaperOfAQueueWithoutAPPD)
+{
+    using fendrel::test::PrintSystem;
+    static const char raw[] = "fendrel_pane_raw";
+    ASSERT_TRUE(PrintSystem::run({"lpadmin", "-p", raw, "-E", "-v", "file:///dev/null", "-m", "raw"}).ok());
+    struct Removal {
+        ~Removal() { PrintSystem::run({"lpadmin", "-x", raw}); }
+    } removal;
+    const QString mediaKey = QStringLiteral("com.zelto.print.PageToPaperMappingMediaName");
+    auto mediaName = [&] {
+        QVariant v;
+        JWPrintSettingsGetValue(info->JWPrintSettings(), mediaKey, &v);
+        return v.toString();
+    };
+    // The first paper of the list that is neither the suggestion nor the destination in force,
+    // nor named as the sheet the settings name.
+    auto otherPaperIndex = [&](JWPopUpButton *popUp) {
+        for (int i = 3; i < popUp->numberOfItems(); ++i) {
+            const auto paper = JWPaperSizesController::paperOfItem(popUp->itemAtIndex(i));
+            if (paper && !paper->isEqualTo(info->suggestedPaperSize()) && !paper->isEqualTo(info->destinationPaperSize())
+                && paper->paperDict().value(kJWPaperInfoPPDPaperNameKey).toString() != mediaName())
+                return i;
+        }
+        return -1;
+    };
+
+    open("fendrel_color");
+    JWPopUpButton *destination = pane->destinationPaperSizeViewController()->destinationPaperSizePopUpButton();
+    click(pane->scaleToFitPaperViewController()->scaleToFitPaperSwitch());
+    const int onPPDQueue = otherPaperIndex(destination);
+    ASSERT_GT(onPPDQueue, 0);
+    choose(destination, onPPDQueue);
+    ASSERT_FALSE(mediaName().isEmpty()) << "the PPD queue names its sheet, which the raw queue must not keep";
+
+    switchTo(info, raw);
+    ASSERT_EQ(info->currentPrinter()->ppdWrapper()->ppdFile(), nullptr) << "the queue has no PPD";
+    ASSERT_TRUE(info->scaleToFitPaperSize());
+    for (int round = 0; round < 2; ++round) {
+        const int index = otherPaperIndex(destination);
+        ASSERT_GT(index, 0) << "the raw queue lists papers";
+        const auto paper = JWPaperSizesController::paperOfItem(destination->itemAtIndex(index));
+        SCOPED_TRACE(qPrintable(paper->paperID()));
+        choose(destination, index);
+        EXPECT_TRUE(info->destinationPaperSize()->isEqualTo(paper));
+        EXPECT_EQ(destination->indexOfSelectedItem(), index) << "the pop-up keeps the chosen paper";
+        EXPECT_FALSE(info->usingSuggestedPaper());
+        EXPECT_TRUE(info->scaleToFitPaperSize());
+        const QString name = paper->paperDict().value(kJWPaperInfoPPDPaperNameKey).toString();
+        EXPECT_EQ(mediaName().toStdString(), name.toStdString());
+        JWJobAttributes job;
+        ASSERT_EQ(JWJobAttributesFromPrintSettings(info->JWPrintSettings(), nullptr, {}, &job), kJWNoErr);
+        EXPECT_FALSE(job.value("media").isEmpty());
+        EXPECT_EQ(job.value("media"), JWMediaPWGName(name));
+        EXPECT_EQ(job.value("print-scaling"), "fit");
+    }
 }
 
 TEST_F(PaperHandlingPane, PresetSummary)

@@ -26,6 +26,7 @@
 #include "platform/printing/JWSession.h"
 #include "support/JobAttributes.h"
 #include "presets_test_support.h"
+#include "support/PanelSetUp.h"
 #include "support/PrintSystem.h"
 #include "support/TestApp.h"
 
@@ -217,13 +218,9 @@ TEST_F(CustomPapers, EnteredInInchesFromThePanelAndPrintedOn)
 {
     HXScriptedAlertResponder alerts;
     JWPrintPanelController panel(QStringLiteral("ui/JWPrintPanel"));
-    JWPrinter queue = JWPrinterCreateFromPrinterID(kVariable);
-    JWSessionSetCurrentJWPrinter(info->JWPrintSession(), queue);
-    RXBSessionSetApplicationSetPrinter(info->JWPrintSession(), true);
-    JWRelease(queue);
+    ASSERT_TRUE(fendrel::test::setApplicationPrinter(info, kVariable));
     panel.prepareTrellisPrintWindow(info, kJWPanelOptionCopies | kJWPanelOptionPageRange | kJWPanelOptionPaperSize, {});
-    ASSERT_NE(panel.panelWindow(), nullptr);
-    ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return !panel.isChoosingInitialPrinter(); }, 15000));
+    ASSERT_TRUE(fendrel::test::loadPanelWindow(panel));
     auto *standard = qobject_cast<JWStandardOptionsSectionController *>(panel.pane(JWPrintPanelController::Role::StandardOptions));
     ASSERT_NE(standard, nullptr);
     JWPaperSizesController *row = standard->paperSizeViewController();

@@ -25,6 +25,7 @@
 #include "platform/printing/JWSession.h"
 #include "support/JobAttributes.h"
 #include "presets_test_support.h"
+#include "support/PanelSetUp.h"
 #include "support/PrintSystem.h"
 #include "support/TestApp.h"
 
@@ -60,14 +61,9 @@ struct OpenPanel {
 
     explicit OpenPanel(const QString &queue)
     {
-        JWPrinter p = JWPrinterCreateFromPrinterID(queue);
-        EXPECT_NE(p, nullptr) << qPrintable(queue);
-        JWSessionSetCurrentJWPrinter(info->JWPrintSession(), p);
-        RXBSessionSetApplicationSetPrinter(info->JWPrintSession(), true);
-        JWRelease(p);
+        EXPECT_TRUE(fendrel::test::setApplicationPrinter(info, queue)) << qPrintable(queue);
         panel->prepareTrellisPrintWindow(info, kJWPanelOptionCopies | kJWPanelOptionPageRange, {});
-        EXPECT_NE(panel->panelWindow(), nullptr);
-        EXPECT_TRUE(fendrel::test::processEventsUntil([&] { return !panel->isChoosingInitialPrinter(); }, 15000));
+        EXPECT_TRUE(fendrel::test::loadPanelWindow(*panel));
     }
     ~OpenPanel()
     {

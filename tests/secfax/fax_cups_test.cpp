@@ -38,9 +38,8 @@ protected:
     void SetUp() override
     {
         info = HXPrintInfo::create();
-        panel = secfax::openPanel(info, QStringLiteral("fendrel_fax"));
+        panel = fendrel::test::openPanelOn(info, QStringLiteral("fendrel_fax"));
         ASSERT_TRUE(panel && panel->panelWindow());
-        ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return !panel->isChoosingInitialPrinter(); }, 15000));
         panel->panelWindow()->show();
         QApplication::setActiveWindow(panel->panelWindow());
         fendrel::test::processEventsFor(20);

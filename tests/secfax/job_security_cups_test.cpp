@@ -55,9 +55,8 @@ protected:
     void open(const char *queue)
     {
         info = HXPrintInfo::create();
-        panel = secfax::openPanel(info, QString::fromLatin1(queue));
+        panel = fendrel::test::openPanelOn(info, QString::fromLatin1(queue));
         ASSERT_TRUE(panel && panel->panelWindow()) << queue;
-        ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return !panel->isChoosingInitialPrinter(); }, 15000));
         panel->panelWindow()->show();
         QApplication::setActiveWindow(panel->panelWindow());
         fendrel::test::processEventsFor(20);

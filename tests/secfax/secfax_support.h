@@ -14,6 +14,7 @@
 #include "platform/printing/JWPrinter.h"
 #include "platform/printing/JWSession.h"
 #include "platform/printing/JWTicket.h"
+#include "support/PanelSetUp.h"
 #include "support/PrintSystem.h"
 #include "support/TestApp.h"
 
@@ -136,20 +137,6 @@ private:
     qint64 m_busPid = 0;
     QProcess m_keyring;
 };
-
-// The panel on a queue, as the application's printer.
-inline std::unique_ptr<JWPrintPanelController> openPanel(const std::shared_ptr<HXPrintInfo> &info, const QString &queue)
-{
-    JWPrinter p = JWPrinterCreateFromPrinterID(queue);
-    if (!p)
-        return nullptr;
-    JWSessionSetCurrentJWPrinter(info->JWPrintSession(), p);
-    RXBSessionSetApplicationSetPrinter(info->JWPrintSession(), true);
-    JWRelease(p);
-    auto panel = std::make_unique<JWPrintPanelController>(QStringLiteral("ui/JWPrintPanel"));
-    panel->prepareTrellisPrintWindow(info, 0, {});
-    return panel;
-}
 
 // A one-page PDF the "application" prints.
 inline QString writeDocument(const QTemporaryDir &dir)

@@ -75,9 +75,8 @@ TEST(SecretLeakCupsTest, TheMarkersReachTheJobAndNothingElse)
     qInstallMessageHandler(collect);
 
     auto info = HXPrintInfo::create();
-    auto panel = secfax::openPanel(info, QStringLiteral("fendrel_sec_mandatory"));
+    auto panel = fendrel::test::openPanelOn(info, QStringLiteral("fendrel_sec_mandatory"));
     ASSERT_TRUE(panel && panel->panelWindow());
-    ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return !panel->isChoosingInitialPrinter(); }, 15000));
     panel->panelWindow()->show();
     QApplication::setActiveWindow(panel->panelWindow());
     auto *section = qobject_cast<JWPrinterOptionsSectionController *>(panel->pane(Role::PrinterOptions));
