@@ -74,7 +74,8 @@ void JWJobPinViewController::rememberedPINArrived(const QString &pin)
         return; // the user set a PIN meanwhile: that one is remembered
     m_remembered = pin;
     const auto info = printInfo();
-    if (pin.isEmpty() || !info || !m_jobPINTextField || m_jobPINTextField->isModified())
+    // Once the print check passed, the job goes with the PIN the user saw.
+    if (pin.isEmpty() || !info || !m_jobPINTextField || m_jobPINTextField->isModified() || m_printChecked)
         return;
     // Until the store answered, the row showed a PIN made up for it; the remembered one takes
     // its place unless the user or the application set another.
@@ -268,7 +269,9 @@ bool JWJobPinViewController::shouldAllowPrint()
     const auto info = printInfo();
     const auto printer = info ? info->currentPrinter() : nullptr;
     const int64_t level = printer ? printer->jobPINOptions() : kJWJobSecurityNotOffered;
-    if (level == kJWJobSecurityRequired || (level == kJWJobSecurityOptional && m_useJobPIN))
-        return m_jobPINTextField ? pinStringIsValid(m_jobPINTextField->text()) : false;
+    if (level == kJWJobSecurityRequired || (level == kJWJobSecurityOptional && m_useJobPIN)) {
+        m_printChecked = m_jobPINTextField && pinStringIsValid(m_jobPINTextField->text());
+        return m_printChecked;
+    }
     return true;
 }

@@ -76,6 +76,7 @@ private:
     std::optional<QString> m_remembered; // read once per row
     bool m_readingRememberedPIN = false;
     QString m_madeUpPIN;
+    bool m_printChecked = false; // the print check passed with the field's PIN
     std::vector<HXObservationToken> m_tokens;
     HXObservationToken m_printerToken;
 };

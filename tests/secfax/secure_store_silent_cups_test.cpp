@@ -1,8 +1,9 @@
 // A Secret Service that takes requests and answers none (the test's own keyring daemon, stopped)
-// holds up neither the window nor the PIN row: the panel loads, the user types a PIN and the job
-// takes it while the store's answers are still outstanding; when the store answers, the late
-// answers leave what the user typed, the PIN is remembered, and an old preference moves into the
-// store. Its own process: the store's bus connection is made once per process.
+// holds up neither the window nor the PIN row: the panel loads, the user types a PIN (or prints
+// with the one made up) while the store's answers are still outstanding; when the store answers,
+// the late answers leave the PIN the user typed or saw, the typed PIN is remembered, and an old
+// preference moves into the store. A process of its own: the store's bus connection is made once
+// per process.
 #include "secfax_support.h"
 
 #include "panel/JWPrinterOptionsSectionController.h"
@@ -23,42 +24,70 @@ using Role = JWPrintPanelController::Role;
 
 namespace {
 
-TEST(SecureStoreSilentCupsTest, TheWindowAndThePINRowWorkWhileTheSecretServiceDoesNotAnswer)
-{
-    secfax::PrivateSecretService keyring;
-    ASSERT_TRUE(keyring.start());
-    ASSERT_TRUE(PrintSystem::use());
-    fendrel::test::ensureApp();
-    ASSERT_NE(FendrelBundle(), nullptr);
-    RXBSetPrintingPref(QStringLiteral("UseLastPrinterAsCurrentPrinter"), false);
-    // A PIN an earlier panel remembered, and an account ID an older panel left in the preferences.
-    ASSERT_EQ(HXSecureStore::setSecret(kJWPrintingSavedJobPINKey, QStringLiteral("5150"), QStringLiteral("Fendrel test")),
-              HXSecureStore::Status::Ok);
-    HXSecureStore::removeSecret(kJWPrintingSavedJobAccountIDPref);
-    RXBSetPrintingPref(kJWPrintingSavedJobAccountIDPref, QStringLiteral("old-acct"));
+class SecureStoreSilentCupsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        keyring.emplace();
+        ASSERT_TRUE(keyring->start());
+        ASSERT_TRUE(PrintSystem::use());
+        fendrel::test::ensureApp();
+        ASSERT_NE(FendrelBundle(), nullptr);
+        RXBSetPrintingPref(QStringLiteral("UseLastPrinterAsCurrentPrinter"), false);
+    }
+    static void TearDownTestSuite() { keyring.reset(); }
+    void SetUp() override
+    {
+        // A PIN an earlier panel remembered.
+        ASSERT_EQ(HXSecureStore::setSecret(kJWPrintingSavedJobPINKey, QStringLiteral("5150"), QStringLiteral("Fendrel test")),
+                  HXSecureStore::Status::Ok);
+        HXSecureStore::removeSecret(kJWPrintingSavedJobAccountIDPref);
+    }
+    void TearDown() override
+    {
+        keyring->resume();
+        panel.reset();
+        HXSecureStore::removeSecret(kJWPrintingSavedJobPINKey);
+        HXSecureStore::removeSecret(kJWPrintingSavedJobAccountIDPref);
+    }
+    // The panel on the printer that requires a PIN, loaded while the keyring is stopped.
+    void openWithTheStoreSilent()
+    {
+        keyring->pause();
+        info = HXPrintInfo::create();
+        panel = secfax::openPanel(info, QStringLiteral("fendrel_sec_pin"));
+        ASSERT_TRUE(panel && panel->panelWindow());
+        ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return !panel->isChoosingInitialPrinter(); }, 15000));
+        panel->panelWindow()->show();
+        QApplication::setActiveWindow(panel->panelWindow());
+        auto *section = qobject_cast<JWPrinterOptionsSectionController *>(panel->pane(Role::PrinterOptions));
+        ASSERT_NE(section, nullptr);
+        auto *required = qobject_cast<JWRequiredJobSecurityController *>(section->requiredJobSecurityController());
+        auto *optional = qobject_cast<JWOptionalJobSecurityController *>(panel->pane(Role::OptionalJobSecurity));
+        ASSERT_TRUE(required && optional);
+        pinRow = required->jobPINViewController();
+        accountRow = optional->jobAccountIDViewController();
+        // The window is up with the store's answers outstanding; the PIN row shows a PIN made up
+        // meanwhile.
+        EXPECT_TRUE(pinRow->isReadingRememberedPIN()) << "the store answered although it was stopped";
+        EXPECT_TRUE(accountRow->isReadingRememberedAccountID());
+        EXPECT_EQ(pinRow->jobPINTextField()->text().size(), 4);
+    }
 
-    keyring.pause();
+    static inline std::optional<secfax::PrivateSecretService> keyring;
     HXScriptedAlertResponder alerts;
-    auto info = HXPrintInfo::create();
-    auto panel = secfax::openPanel(info, QStringLiteral("fendrel_sec_pin"));
-    ASSERT_TRUE(panel && panel->panelWindow());
-    ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return !panel->isChoosingInitialPrinter(); }, 15000));
-    panel->panelWindow()->show();
-    QApplication::setActiveWindow(panel->panelWindow());
-    auto *section = qobject_cast<JWPrinterOptionsSectionController *>(panel->pane(Role::PrinterOptions));
-    ASSERT_NE(section, nullptr);
-    auto *required = qobject_cast<JWRequiredJobSecurityController *>(section->requiredJobSecurityController());
-    auto *optional = qobject_cast<JWOptionalJobSecurityController *>(panel->pane(Role::OptionalJobSecurity));
-    ASSERT_TRUE(required && optional);
-    JWJobPinViewController *pinRow = required->jobPINViewController();
-    JWJobAccountIDViewController *accountRow = optional->jobAccountIDViewController();
+    std::shared_ptr<HXPrintInfo> info;
+    std::unique_ptr<JWPrintPanelController> panel;
+    JWJobPinViewController *pinRow = nullptr;
+    JWJobAccountIDViewController *accountRow = nullptr;
+};
 
-    // The window is up with the store's answers outstanding; the PIN row shows a PIN made up
-    // meanwhile, and takes the one the user types.
-    EXPECT_TRUE(pinRow->isReadingRememberedPIN()) << "the store answered although it was stopped";
-    EXPECT_TRUE(accountRow->isReadingRememberedAccountID());
+TEST_F(SecureStoreSilentCupsTest, TheWindowAndThePINRowWorkWhileTheSecretServiceDoesNotAnswer)
+{
+    // An account ID an older panel left in the preferences.
+    RXBSetPrintingPref(kJWPrintingSavedJobAccountIDPref, QStringLiteral("old-acct"));
+    openWithTheStoreSilent();
     QLineEdit *pin = pinRow->jobPINTextField();
-    EXPECT_EQ(pin->text().size(), 4);
     pin->setFocus();
     pin->selectAll();
     QTest::keyClick(pin, Qt::Key_Backspace);
@@ -73,7 +102,7 @@ TEST(SecureStoreSilentCupsTest, TheWindowAndThePINRowWorkWhileTheSecretServiceDo
 
     // The store answers: the remembered 5150 comes too late to replace what the user typed, and
     // the typed PIN is what is remembered now.
-    keyring.resume();
+    keyring->resume();
     EXPECT_TRUE(fendrel::test::processEventsUntil([&] { return !pinRow->isReadingRememberedPIN(); }, 30000));
     EXPECT_TRUE(secfax::storeComesToHold(kJWPrintingSavedJobPINKey, QStringLiteral("2468")));
     EXPECT_EQ(info->jobPIN(), "2468");
@@ -83,10 +112,20 @@ TEST(SecureStoreSilentCupsTest, TheWindowAndThePINRowWorkWhileTheSecretServiceDo
     EXPECT_TRUE(fendrel::test::processEventsUntil([&] { return accountRow->accountIDTextField()->text() == u"old-acct"; }, 30000));
     EXPECT_TRUE(secfax::storeComesToHold(kJWPrintingSavedJobAccountIDPref, QStringLiteral("old-acct")));
     EXPECT_TRUE(fendrel::test::processEventsUntil([] { return !RXBCopyPrintingPref(kJWPrintingSavedJobAccountIDPref).isValid(); }, 30000));
+}
 
-    panel.reset();
-    HXSecureStore::removeSecret(kJWPrintingSavedJobPINKey);
-    HXSecureStore::removeSecret(kJWPrintingSavedJobAccountIDPref);
+TEST_F(SecureStoreSilentCupsTest, AfterPrintALateRememberedPINLeavesThePINTheUserSaw)
+{
+    openWithTheStoreSilent();
+    const QString shown = pinRow->jobPINTextField()->text();
+    panel->printButtonClicked(panel->printButton());
+    ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return panel->dismissalCode() >= 0; }, 15000));
+    ASSERT_EQ(panel->dismissalCode(), 1);
+    EXPECT_EQ(info->jobPIN(), shown);
+
+    keyring->resume();
+    EXPECT_TRUE(fendrel::test::processEventsUntil([&] { return !pinRow->isReadingRememberedPIN(); }, 30000));
+    EXPECT_EQ(info->jobPIN(), shown) << "the job goes with the PIN the user saw";
 }
 
 } // namespace
