@@ -10,22 +10,17 @@ void JWCopyRememberedJobSecret(const QString &key, const QString &label, QObject
 {
     QPointer<QObject> guard(context);
     const bool hasContext = context != nullptr;
-    HXSecureStore::copySecretAsync(key, nullptr, [key, label, guard, hasContext, done = std::move(done)](HXSecureStore::Status status,
-                                                                                                       const QString &secret) {
-        const auto answer = [&](const QString &value) {
+    // The old preference goes with the lookup, so that the store takes it before anything the
+    // user sets meanwhile (which would otherwise be overwritten by it).
+    const QString plain = RXBCopyStringPrintingPref(key).toString();
+    HXSecureStore::copySecretOrStoreAsync(
+        key, plain, label, nullptr,
+        [key, plain, guard, hasContext, done = std::move(done)](HXSecureStore::Status found, const QString &secret,
+                                                                 HXSecureStore::Status stored) {
+            const bool remembered = found == HXSecureStore::Status::Ok && !secret.isEmpty();
+            if (!remembered && stored == HXSecureStore::Status::Ok)
+                RXBSetPrintingPref(key, QVariant());
             if (done && (!hasContext || guard))
-                done(value);
-        };
-        if (status == HXSecureStore::Status::Ok && !secret.isEmpty()) {
-            answer(secret);
-            return;
-        }
-        const QString plain = RXBCopyStringPrintingPref(key).toString();
-        if (!plain.isEmpty())
-            HXSecureStore::setSecretAsync(key, plain, label, nullptr, [key](HXSecureStore::Status stored) {
-                if (stored == HXSecureStore::Status::Ok)
-                    RXBSetPrintingPref(key, QVariant());
-            });
-        answer(plain);
-    });
+                done(remembered ? secret : plain);
+        });
 }

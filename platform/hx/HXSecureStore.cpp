@@ -162,19 +162,34 @@ Status removeSecret(const QString &name)
 
 void copySecretAsync(const QString &name, QObject *context, std::function<void(Status, const QString &)> done)
 {
-    using Answer = std::pair<Status, QString>;
+    copySecretOrStoreAsync(name, QString(), QString(), context, [done = std::move(done)](Status found, const QString &secret, Status) {
+        if (done)
+            done(found, secret);
+    });
+}
+
+void copySecretOrStoreAsync(const QString &name, const QString &fallback, const QString &label, QObject *context,
+                            std::function<void(Status, const QString &, Status)> done)
+{
+    struct Answer {
+        Status found = Status::Unavailable;
+        QString secret;
+        Status stored = Status::Unavailable;
+    };
     ask<Answer>(
         context,
-        [name] {
-            Answer answer{Status::Unavailable, QString()};
-            answer.first = lookupNow(name, &answer.second);
+        [name, fallback, label] {
+            Answer answer;
+            answer.found = lookupNow(name, &answer.secret);
+            if ((answer.found != Status::Ok || answer.secret.isEmpty()) && !fallback.isEmpty())
+                answer.stored = storeNow(name, fallback, label);
             return answer;
         },
         [done = std::move(done)](const Answer &answer) {
             if (done)
-                done(answer.first, answer.second);
+                done(answer.found, answer.secret, answer.stored);
         },
-        Answer{Status::Unavailable, QString()});
+        Answer{});
 }
 
 void setSecretAsync(const QString &name, const QString &secret, const QString &label, QObject *context,

@@ -37,5 +37,10 @@ Status removeSecret(const QString &name);
 void copySecretAsync(const QString &name, QObject *context, std::function<void(Status status, const QString &secret)> done);
 void setSecretAsync(const QString &name, const QString &secret, const QString &label, QObject *context = nullptr,
                     std::function<void(Status status)> done = nullptr);
+// As copySecretAsync; when the store finds nothing under name and `fallback` is not empty, the
+// fallback is stored there in the same request, ahead of any request given later (`stored` is
+// that store's status, Unavailable when none was tried).
+void copySecretOrStoreAsync(const QString &name, const QString &fallback, const QString &label, QObject *context,
+                            std::function<void(Status found, const QString &secret, Status stored)> done);
 
 } // namespace HXSecureStore

@@ -128,4 +128,22 @@ TEST_F(SecureStoreSilentCupsTest, AfterPrintALateRememberedPINLeavesThePINTheUse
     EXPECT_EQ(info->jobPIN(), shown) << "the job goes with the PIN the user saw";
 }
 
+TEST_F(SecureStoreSilentCupsTest, AnAccountIDTypedMeanwhileOutlivesTheOldPreferenceMovingIntoTheStore)
+{
+    RXBSetPrintingPref(kJWPrintingSavedJobAccountIDPref, QStringLiteral("old-acct"));
+    openWithTheStoreSilent();
+    accountRow->useAccountIDSwitch()->click();
+    QLineEdit *account = accountRow->accountIDTextField();
+    account->setFocus();
+    QTest::keyClicks(account, QStringLiteral("new-acct"));
+    QTest::keyClick(account, Qt::Key_Return);
+    EXPECT_EQ(info->jobAccountID(), "new-acct");
+
+    keyring->resume();
+    EXPECT_TRUE(fendrel::test::processEventsUntil([&] { return !accountRow->isReadingRememberedAccountID(); }, 30000));
+    EXPECT_TRUE(fendrel::test::processEventsUntil([] { return !RXBCopyPrintingPref(kJWPrintingSavedJobAccountIDPref).isValid(); }, 30000));
+    EXPECT_EQ(secfax::storedSecret(kJWPrintingSavedJobAccountIDPref), "new-acct") << "the last one the user set is remembered";
+    EXPECT_EQ(account->text(), "new-acct");
+}
+
 } // namespace
