@@ -1,5 +1,6 @@
 #include "JWJobAccountIDViewController.h"
 
+#include "JWRememberedJobSecret.h"
 #include "JWSecurityFaxWatermarkStrings.h"
 
 #include "model/HXPrinterWrapper.h"
@@ -8,7 +9,6 @@
 #include "platform/hx/HXNotificationCenter.h"
 #include "platform/hx/HXPrintInfo.h"
 #include "platform/hx/HXSecureStore.h"
-#include "platform/printing/JWPreferences.h"
 
 const QString kJWPrintingSavedJobAccountIDPref = QStringLiteral("JWPrintingSavedJobAccountID");
 
@@ -37,6 +37,19 @@ void JWJobAccountIDViewController::setPrintInfo(const std::shared_ptr<HXPrintInf
             if (self)
                 self->updateJobAccountID();
         }));
+    if (!m_remembered && !m_readingRemembered) {
+        m_readingRemembered = true;
+        JWCopyRememberedJobSecret(kJWPrintingSavedJobAccountIDPref, JWSecurityFaxWatermarkString(QStringLiteral("Print job account ID")),
+                                  this, [this](const QString &account) {
+                                      m_readingRemembered = false;
+                                      if (m_remembered)
+                                          return; // the user committed one meanwhile
+                                      m_remembered = account;
+                                      // What the user is typing stays.
+                                      if (m_accountIDTextField && !m_accountIDTextField->isModified())
+                                          updateJobAccountID();
+                                  });
+    }
     updateJobAccountID();
 }
 
@@ -59,22 +72,7 @@ QString JWJobAccountIDViewController::accountIDString() const
     const QString current = info ? info->jobAccountID() : QString();
     if (!current.isNull())
         return current;
-    const QString remembered = rememberedAccountID();
-    return remembered.isNull() ? QStringLiteral("") : remembered;
-}
-
-QString JWJobAccountIDViewController::rememberedAccountID()
-{
-    QString account;
-    if (HXSecureStore::copySecret(kJWPrintingSavedJobAccountIDPref, &account) == HXSecureStore::Status::Ok && !account.isEmpty())
-        return account;
-    // An older panel kept it in the plain preferences: it moves into the secure store.
-    const QString plain = RXBCopyStringPrintingPref(kJWPrintingSavedJobAccountIDPref).toString();
-    if (!plain.isEmpty() &&
-        HXSecureStore::setSecret(kJWPrintingSavedJobAccountIDPref, plain,
-                                 JWSecurityFaxWatermarkString(QStringLiteral("Print job account ID"))) == HXSecureStore::Status::Ok)
-        RXBSetPrintingPref(kJWPrintingSavedJobAccountIDPref, QVariant());
-    return plain;
+    return m_remembered && !m_remembered->isNull() ? *m_remembered : QStringLiteral("");
 }
 
 void JWJobAccountIDViewController::useAccountIDSwitchSelected(QObject *)
@@ -107,8 +105,9 @@ void JWJobAccountIDViewController::jobAccountIDTextDidEndEditing()
     if (!text.isEmpty()) {
         info->setJobAccountID(text);
         // Remembered with the PIN in the secure store, never in the plain preferences.
-        HXSecureStore::setSecret(kJWPrintingSavedJobAccountIDPref, text,
-                                 JWSecurityFaxWatermarkString(QStringLiteral("Print job account ID")));
+        m_remembered = text;
+        HXSecureStore::setSecretAsync(kJWPrintingSavedJobAccountIDPref, text,
+                                      JWSecurityFaxWatermarkString(QStringLiteral("Print job account ID")));
         return;
     }
     ShowAlert(m_accountIDTextField->window(),

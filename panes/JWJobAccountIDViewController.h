@@ -1,6 +1,8 @@
 // The account-ID row of the job security panes: the job's account ID, remembered for the next
-// panel in the user's secure credential store (like the PIN, never in the plain preferences). In the optional pane a switch turns it on and off; in the
-// required pane the field is always there.
+// panel in the user's secure credential store (like the PIN, never in the plain preferences),
+// which is asked without holding up the window: the field gets the remembered one when the store
+// answers. In the optional pane a switch turns it on and off; in the required pane the field is
+// always there.
 #pragma once
 
 #include "panel/JWPrintOptionItemViewController.h"
@@ -10,6 +12,8 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPointer>
+
+#include <optional>
 
 // "JWPrintingSavedJobAccountID": the secure store's item, and the preference older panels used.
 extern const QString kJWPrintingSavedJobAccountIDPref;
@@ -33,9 +37,8 @@ public:
     // "Account ID: %@" while the field is enabled and an account ID is set; else empty.
     QString summary() override;
     bool shouldAllowPrint() override;
-    // The remembered account ID: the secure store's, else (moved into the store) an older plain
-    // preference's; empty when none is known.
-    static QString rememberedAccountID();
+    // While the secure store has not answered for the remembered account ID.
+    bool isReadingRememberedAccountID() const { return m_readingRemembered; }
 
     QCheckBox *useAccountIDSwitch() const { return m_useAccountIDSwitch; }
     QLineEdit *accountIDTextField() const { return m_accountIDTextField; }
@@ -47,5 +50,7 @@ private:
     QPointer<QCheckBox> m_useAccountIDSwitch;
     QPointer<QLineEdit> m_accountIDTextField;
     bool m_useAccountID = false;
+    std::optional<QString> m_remembered; // asked once per row, without holding up the window
+    bool m_readingRemembered = false;
     std::vector<HXObservationToken> m_tokens;
 };

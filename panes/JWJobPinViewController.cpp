@@ -1,6 +1,7 @@
 #include "JWJobPinViewController.h"
 
 #include "JWJobPINFormatter.h"
+#include "JWRememberedJobSecret.h"
 #include "JWSecurityFaxWatermarkStrings.h"
 
 #include "model/HXPrinterWrapper.h"
@@ -9,7 +10,6 @@
 #include "platform/hx/HXNotificationCenter.h"
 #include "platform/hx/HXPrintInfo.h"
 #include "platform/hx/HXSecureStore.h"
-#include "platform/printing/JWPreferences.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -53,8 +53,39 @@ void JWJobPinViewController::setPrintInfo(const std::shared_ptr<HXPrintInfo> &pr
         }));
     observePrinter();
     m_jobPINLength = m_observedPrinter ? m_observedPrinter->jobPINLength() : 0;
+    readRememberedPIN();
     setJobPINTextFieldSize();
     updateJobPIN();
+}
+
+void JWJobPinViewController::readRememberedPIN()
+{
+    if (m_remembered || m_readingRememberedPIN)
+        return;
+    m_readingRememberedPIN = true;
+    JWCopyRememberedJobSecret(kJWPrintingSavedJobPINKey, JWSecurityFaxWatermarkString(QStringLiteral("Print job PIN")), this,
+                              [this](const QString &pin) { rememberedPINArrived(pin); });
+}
+
+void JWJobPinViewController::rememberedPINArrived(const QString &pin)
+{
+    m_readingRememberedPIN = false;
+    if (m_remembered)
+        return; // the user set a PIN meanwhile: that one is remembered
+    m_remembered = pin;
+    const auto info = printInfo();
+    // Once the print check passed, the job goes with the PIN the user saw.
+    if (pin.isEmpty() || !info || !m_jobPINTextField || m_jobPINTextField->isModified() || m_printChecked)
+        return;
+    // Until the store answered, the row showed a PIN made up for it; the remembered one takes
+    // its place unless the user or the application set another.
+    const QString current = info->jobPIN();
+    if (!current.isEmpty() && current != m_madeUpPIN)
+        return;
+    if (!current.isEmpty())
+        info->setJobPIN(pin); // its observer updates the field
+    else if (!m_useJobPINSwitch || m_jobPINTextField->isEnabled())
+        setFieldText(pin);
 }
 
 void JWJobPinViewController::observePrinter()
@@ -116,33 +147,18 @@ void JWJobPinViewController::updateJobPIN()
     }
 }
 
-QString JWJobPinViewController::rememberedPIN()
-{
-    QString pin;
-    if (HXSecureStore::copySecret(kJWPrintingSavedJobPINKey, &pin) == HXSecureStore::Status::Ok && !pin.isEmpty())
-        return pin;
-    // An older panel kept the PIN in the plain preferences: it moves into the secure store and
-    // leaves the preferences once the store holds it.
-    const QString plain = RXBCopyStringPrintingPref(kJWPrintingSavedJobPINKey).toString();
-    if (plain.isEmpty())
-        return QString();
-    if (HXSecureStore::setSecret(kJWPrintingSavedJobPINKey, plain, JWSecurityFaxWatermarkString(QStringLiteral("Print job PIN")))
-        == HXSecureStore::Status::Ok)
-        RXBSetPrintingPref(kJWPrintingSavedJobPINKey, QVariant());
-    return plain;
-}
-
 QString JWJobPinViewController::jobPINString()
 {
     const auto info = printInfo();
     const QString current = info ? info->jobPIN() : QString();
     if (!current.isEmpty())
         return current;
-    if (!m_remembered)
-        m_remembered = rememberedPIN();
-    if (!m_remembered->isEmpty())
+    if (m_remembered && !m_remembered->isEmpty())
         return *m_remembered;
-    return generateRandomPIN();
+    // One made-up PIN per row and length, so that the field and the print info agree on it.
+    if (uint64_t(m_madeUpPIN.size()) != m_jobPINLength)
+        m_madeUpPIN = generateRandomPIN();
+    return m_madeUpPIN;
 }
 
 QString JWJobPinViewController::generateRandomPIN() const
@@ -219,14 +235,15 @@ bool JWJobPinViewController::pinStringIsValid(const QString &pin)
 void JWJobPinViewController::rememberPIN(const QString &pin)
 {
     m_remembered = pin;
-    const auto status =
-        HXSecureStore::setSecret(kJWPrintingSavedJobPINKey, pin, JWSecurityFaxWatermarkString(QStringLiteral("Print job PIN")));
-    if (status == HXSecureStore::Status::Ok || !m_pinNotRememberedLabel)
-        return;
-    m_pinNotRememberedLabel->setText(JWSecurityFaxWatermarkString(
-        QStringLiteral("This PIN is not remembered for your next print: no secure password store is available. "
-                       "The job keeps its PIN; nothing is lost.")));
-    m_pinNotRememberedLabel->show();
+    HXSecureStore::setSecretAsync(kJWPrintingSavedJobPINKey, pin, JWSecurityFaxWatermarkString(QStringLiteral("Print job PIN")), this,
+                                  [this](HXSecureStore::Status status) {
+                                      if (status == HXSecureStore::Status::Ok || !m_pinNotRememberedLabel)
+                                          return;
+                                      m_pinNotRememberedLabel->setText(JWSecurityFaxWatermarkString(QStringLiteral(
+                                          "This PIN is not remembered for your next print: no secure password store is "
+                                          "available. The job keeps its PIN; nothing is lost.")));
+                                      m_pinNotRememberedLabel->show();
+                                  });
 }
 
 void JWJobPinViewController::jobPINTextDidEndEditing()
@@ -252,7 +269,9 @@ bool JWJobPinViewController::shouldAllowPrint()
     const auto info = printInfo();
     const auto printer = info ? info->currentPrinter() : nullptr;
     const int64_t level = printer ? printer->jobPINOptions() : kJWJobSecurityNotOffered;
-    if (level == kJWJobSecurityRequired || (level == kJWJobSecurityOptional && m_useJobPIN))
-        return m_jobPINTextField ? pinStringIsValid(m_jobPINTextField->text()) : false;
+    if (level == kJWJobSecurityRequired || (level == kJWJobSecurityOptional && m_useJobPIN)) {
+        m_printChecked = m_jobPINTextField && pinStringIsValid(m_jobPINTextField->text());
+        return m_printChecked;
+    }
     return true;
 }

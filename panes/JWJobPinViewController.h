@@ -1,6 +1,8 @@
 // The PIN row of the job security panes: the PIN with which the user releases the job at the
 // printer. The last valid PIN is remembered in the user's secure credential store (never in the
 // preferences); without one known, a PIN is made up at random from the system's secure source.
+// The store is asked without holding up the window: until it answers, the row shows a made-up
+// PIN, which the remembered one replaces unless the user or the application set another.
 // In the optional pane a switch turns the PIN on and off and follows the print info's PIN.
 #pragma once
 
@@ -30,7 +32,7 @@ public:
     void setPrintInfo(const std::shared_ptr<HXPrintInfo> &printInfo) override;
     // Model to controls.
     void updateJobPIN();
-    // The print info's PIN, else the remembered one, else a new random one; never null.
+    // The print info's PIN, else the remembered one, else the row's made-up one; never null.
     QString jobPINString();
     // jobPINLength random decimal digits, each equally likely, from the system's secure source.
     QString generateRandomPIN() const;
@@ -53,14 +55,15 @@ public:
     uint64_t jobPINLength() const { return m_jobPINLength; }
     HXLayoutConstraint *jobPINWidthConstraint() const { return m_jobPINWidthConstraint; }
 
-    // The remembered PIN: the secure store's, else (moved into the store) an older plain
-    // preference's; empty when none is known.
-    static QString rememberedPIN();
+    // While the secure store has not answered for the remembered PIN.
+    bool isReadingRememberedPIN() const { return m_readingRememberedPIN; }
 
 private:
     void observeValueForKeyPath(const QString &key);
     void observePrinter();
     void rememberPIN(const QString &pin);
+    void readRememberedPIN();
+    void rememberedPINArrived(const QString &pin);
     void setFieldText(const QString &text);
 
     QPointer<QCheckBox> m_useJobPINSwitch;
@@ -71,6 +74,9 @@ private:
     bool m_useJobPIN = false;
     uint64_t m_jobPINLength = 0;
     std::optional<QString> m_remembered; // read once per row
+    bool m_readingRememberedPIN = false;
+    QString m_madeUpPIN;
+    bool m_printChecked = false; // the print check passed with the field's PIN
     std::vector<HXObservationToken> m_tokens;
     HXObservationToken m_printerToken;
 };

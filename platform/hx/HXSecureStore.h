@@ -3,11 +3,18 @@
 // the session bus (or without a session bus) nothing is stored and lookups find nothing: callers
 // carry on without remembering. Secrets never reach the log.
 //
-// Main thread. Each call is one request on the local session bus; no session bus is ever started
-// for it.
+// Each call is one request on the local session bus; no session bus is ever started for it. A
+// Secret Service may be slow or hung (a keyring waiting for its unlock prompt, a stopped daemon),
+// so the window asks through the asynchronous calls: they run one after the other, in the order
+// given, on a worker of the store's own, and answer on the main thread. The synchronous calls
+// queue behind those given before them and wait for their own answer: they are for tools and
+// tests, never for the main thread of a window.
 #pragma once
 
+#include <QObject>
 #include <QString>
+
+#include <functional>
 
 namespace HXSecureStore {
 
@@ -24,5 +31,16 @@ Status copySecret(const QString &name, QString *secret);
 Status setSecret(const QString &name, const QString &secret, const QString &label);
 // Removes the item stored under name (NotFound when there was none).
 Status removeSecret(const QString &name);
+
+// As copySecret and setSecret, answered on the main thread by `done` (dropped when `context` is
+// gone by then; always on a later turn of the event loop, never before the call returns).
+void copySecretAsync(const QString &name, QObject *context, std::function<void(Status status, const QString &secret)> done);
+void setSecretAsync(const QString &name, const QString &secret, const QString &label, QObject *context = nullptr,
+                    std::function<void(Status status)> done = nullptr);
+// As copySecretAsync; when the store finds nothing under name and `fallback` is not empty, the
+// fallback is stored there in the same request, ahead of any request given later (`stored` is
+// that store's status, Unavailable when none was tried).
+void copySecretOrStoreAsync(const QString &name, const QString &fallback, const QString &label, QObject *context,
+                            std::function<void(Status found, const QString &secret, Status stored)> done);
 
 } // namespace HXSecureStore

@@ -89,19 +89,29 @@ protected:
         type(field, text);
         QTest::keyClick(field, Qt::Key_Return);
     }
-    // Print, then send the job as the application does; the attributes the printer got, and
-    // in `queued` those the scheduler took in for the job.
-    QMap<QString, QString> printAndReceive(const char *receivedKey, QMap<QString, QString> *queued = nullptr)
+    // What one print sent, read back on both sides of the scheduler.
+    struct Sent {
+        QMap<QString, QString> job;     // the job the printer processed (its Job Template attributes)
+        QMap<QString, QString> request; // the printer's record of the request that made the job
+        QMap<QString, QString> queued;  // what the scheduler took in for the job
+    };
+    // Print, then send the job as the application does, to the printer whose environment keys
+    // start with `printer` (FENDREL_SEC_OPTIONAL, ...).
+    Sent printAndReceive(const QByteArray &printer)
     {
-        const QStringList before = secfax::receivedJobs(receivedKey);
+        const QByteArray receivedKey = printer + "_RECEIVED";
+        const QStringList before = secfax::receivedJobs(receivedKey.constData());
         panel->printButtonClicked(panel->printButton());
         fendrel::test::processEventsUntil([&] { return panel->dismissalCode() >= 0; }, 15000);
         EXPECT_EQ(panel->dismissalCode(), 1);
         const auto result = secfax::deliver(info, secfax::writeDocument(tmp));
         EXPECT_EQ(result.status, kJWNoErr) << qPrintable(result.message);
-        if (queued)
-            *queued = secfax::schedulerJobAttributes(result.jobID);
-        return secfax::nextReceivedJob(receivedKey, before);
+        Sent sent;
+        sent.queued = secfax::schedulerJobAttributes(result.jobID);
+        sent.job = secfax::nextReceivedJob(receivedKey.constData(), before);
+        sent.request = secfax::printerJobRequest((printer + "_REQUESTS").constData(), sent.job.value("IPP_JOB_ID"));
+        EXPECT_FALSE(sent.request.isEmpty()) << "the printer logged the request of the job";
+        return sent;
     }
 
     static inline std::optional<secfax::PrivateSecretService> keyring;
@@ -187,30 +197,32 @@ TEST_F(JobSecurityCupsTest, OptionalPINAndAccountIDTypedReachThePrinterOnlyWhile
     accountRow->useAccountIDSwitch()->click();
     typeAndReturn(accountRow->accountIDTextField(), QStringLiteral("dept-42"));
     EXPECT_EQ(info->jobAccountID(), "dept-42");
-    QString remembered;
-    EXPECT_EQ(HXSecureStore::copySecret(kJWPrintingSavedJobAccountIDPref, &remembered), HXSecureStore::Status::Ok);
-    EXPECT_EQ(remembered, "dept-42");
+    EXPECT_TRUE(secfax::storeComesToHold(kJWPrintingSavedJobAccountIDPref, QStringLiteral("dept-42")));
     EXPECT_FALSE(RXBCopyPrintingPref(kJWPrintingSavedJobAccountIDPref).isValid()) << "not in the plain preferences";
     EXPECT_EQ(optional->summaryTextField()->text(), QStringLiteral("Account ID: dept-42 • PIN: ••••"));
 
-    QMap<QString, QString> queued;
-    const auto job = printAndReceive("FENDREL_SEC_OPTIONAL_RECEIVED", &queued);
-    EXPECT_EQ(job.value("IPP_JOB_ACCOUNT_ID"), "dept-42");
-    // The scheduler keeps the job's PIN with the job (it hands no PIN on to an IPP printer).
-    EXPECT_EQ(queued.value("job-password"), "4821");
+    const Sent sent = printAndReceive("FENDREL_SEC_OPTIONAL");
+    EXPECT_EQ(sent.job.value("IPP_JOB_ACCOUNT_ID"), "dept-42");
+    EXPECT_EQ(sent.request.value("job-account-id"), "dept-42");
+    // The PIN reaches the printer as the operation attribute that releases the job there.
+    EXPECT_EQ(sent.request.value("job-password"), "4821");
+    EXPECT_EQ(sent.request.value("job-password-encryption"), "none");
+    EXPECT_EQ(sent.queued.value("job-password"), "4821");
 
     // A new panel: the account ID waits in its disabled field, the switches are off, and a job
     // sent so carries neither.
     open("fendrel_sec_optional");
     accountRow = optional->jobAccountIDViewController();
     EXPECT_FALSE(accountRow->useAccountIDSwitch()->isChecked());
-    EXPECT_EQ(accountRow->accountIDTextField()->text(), "dept-42");
+    EXPECT_TRUE(fendrel::test::processEventsUntil([&] { return accountRow->accountIDTextField()->text() == u"dept-42"; }, 30000))
+        << qPrintable(accountRow->accountIDTextField()->text());
     EXPECT_FALSE(accountRow->accountIDTextField()->isEnabled());
-    const auto plain = printAndReceive("FENDREL_SEC_OPTIONAL_RECEIVED", &queued);
-    EXPECT_FALSE(plain.contains("IPP_JOB_PASSWORD"));
-    EXPECT_FALSE(plain.contains("IPP_JOB_ACCOUNT_ID"));
-    EXPECT_FALSE(queued.contains("job-password"));
-    EXPECT_FALSE(queued.contains("job-account-id"));
+    const Sent plain = printAndReceive("FENDREL_SEC_OPTIONAL");
+    EXPECT_FALSE(plain.job.contains("IPP_JOB_ACCOUNT_ID"));
+    EXPECT_FALSE(plain.request.contains("job-password"));
+    EXPECT_FALSE(plain.request.contains("job-account-id"));
+    EXPECT_FALSE(plain.queued.contains("job-password"));
+    EXPECT_FALSE(plain.queued.contains("job-account-id"));
 }
 
 TEST_F(JobSecurityCupsTest, RequiredAccountIDIsAskedForBeforeThePrintGoes)
@@ -229,10 +241,10 @@ TEST_F(JobSecurityCupsTest, RequiredAccountIDIsAskedForBeforeThePrintGoes)
               "The value in the \"Account ID\" field is invalid. An Account ID must be entered.");
 
     type(accountRow->accountIDTextField(), QStringLiteral("CC-7"));
-    QMap<QString, QString> queued;
-    const auto job = printAndReceive("FENDREL_SEC_MANDATORY_RECEIVED", &queued);
-    EXPECT_EQ(job.value("IPP_JOB_ACCOUNT_ID"), "CC-7");
-    EXPECT_FALSE(queued.contains("job-password")) << "the optional PIN was left off";
+    const Sent sent = printAndReceive("FENDREL_SEC_MANDATORY");
+    EXPECT_EQ(sent.job.value("IPP_JOB_ACCOUNT_ID"), "CC-7");
+    EXPECT_FALSE(sent.request.contains("job-password")) << "the optional PIN was left off";
+    EXPECT_FALSE(sent.queued.contains("job-password"));
 }
 
 TEST_F(JobSecurityCupsTest, AnOptionalAccountIDLeftOffIsNotSentWithARequiredPIN)
@@ -246,14 +258,15 @@ TEST_F(JobSecurityCupsTest, AnOptionalAccountIDLeftOffIsNotSentWithARequiredPIN)
     QLineEdit *pin = required->jobPINViewController()->jobPINTextField();
     EXPECT_EQ(pin->text().size(), 4) << "a PIN made up for the required field";
     type(pin, QStringLiteral("2468"));
-    QMap<QString, QString> queued;
-    const auto job = printAndReceive("FENDREL_SEC_PIN_RECEIVED", &queued);
+    const Sent sent = printAndReceive("FENDREL_SEC_PIN");
     EXPECT_EQ(alerts.count(), 0);
-    EXPECT_EQ(queued.value("job-password"), "2468");
-    EXPECT_FALSE(job.contains("IPP_JOB_ACCOUNT_ID"));
-    EXPECT_FALSE(queued.contains("job-account-id"));
-    EXPECT_FALSE(RXBCopyPrintingPref(kJWPrintingSavedJobAccountIDPref).isValid());
-    EXPECT_EQ(JWJobAccountIDViewController::rememberedAccountID(), "remembered-acct");
+    EXPECT_EQ(sent.request.value("job-password"), "2468");
+    EXPECT_EQ(sent.queued.value("job-password"), "2468");
+    EXPECT_FALSE(sent.job.contains("IPP_JOB_ACCOUNT_ID"));
+    EXPECT_FALSE(sent.request.contains("job-account-id"));
+    EXPECT_FALSE(sent.queued.contains("job-account-id"));
+    EXPECT_TRUE(fendrel::test::processEventsUntil([] { return !RXBCopyPrintingPref(kJWPrintingSavedJobAccountIDPref).isValid(); }, 30000));
+    EXPECT_EQ(secfax::rememberedJobSecret(kJWPrintingSavedJobAccountIDPref), "remembered-acct");
 }
 
 TEST_F(JobSecurityCupsTest, ThePINIsRememberedInTheSecureStoreAndAnOldPreferenceMovesThere)
@@ -262,23 +275,24 @@ TEST_F(JobSecurityCupsTest, ThePINIsRememberedInTheSecureStoreAndAnOldPreference
     JWJobPinViewController *pinRow = optional->jobPINViewController();
     pinRow->useJobPINSwitch()->click();
     typeAndReturn(pinRow->jobPINTextField(), QStringLiteral("5150"));
-    QString stored;
-    ASSERT_EQ(HXSecureStore::copySecret(kJWPrintingSavedJobPINKey, &stored), HXSecureStore::Status::Ok);
-    EXPECT_EQ(stored, "5150");
+    EXPECT_TRUE(secfax::storeComesToHold(kJWPrintingSavedJobPINKey, QStringLiteral("5150")));
     EXPECT_FALSE(RXBCopyPrintingPref(kJWPrintingSavedJobPINKey).isValid());
     EXPECT_TRUE(pinRow->pinNotRememberedLabel()->isHidden());
 
+    // A new panel: switched on, the row takes the remembered PIN (in place of the one it made up
+    // should the switch come before the store's answer).
     open("fendrel_sec_optional");
     optional->jobPINViewController()->useJobPINSwitch()->click();
-    EXPECT_EQ(info->jobPIN(), "5150");
+    EXPECT_TRUE(fendrel::test::processEventsUntil([&] { return info->jobPIN() == u"5150"; }, 30000)) << qPrintable(info->jobPIN());
+    EXPECT_EQ(optional->jobPINViewController()->jobPINTextField()->text(), "5150");
 
     // A PIN an older panel kept in the plain preferences.
     HXSecureStore::removeSecret(kJWPrintingSavedJobPINKey);
     RXBSetPrintingPref(kJWPrintingSavedJobPINKey, QStringLiteral("7007"));
-    EXPECT_EQ(JWJobPinViewController::rememberedPIN(), "7007");
-    EXPECT_FALSE(RXBCopyPrintingPref(kJWPrintingSavedJobPINKey).isValid()) << "the preference is gone";
-    ASSERT_EQ(HXSecureStore::copySecret(kJWPrintingSavedJobPINKey, &stored), HXSecureStore::Status::Ok);
-    EXPECT_EQ(stored, "7007");
+    EXPECT_EQ(secfax::rememberedJobSecret(kJWPrintingSavedJobPINKey), "7007");
+    EXPECT_TRUE(secfax::storeComesToHold(kJWPrintingSavedJobPINKey, QStringLiteral("7007")));
+    EXPECT_TRUE(fendrel::test::processEventsUntil([] { return !RXBCopyPrintingPref(kJWPrintingSavedJobPINKey).isValid(); }, 30000))
+        << "the preference is gone";
 }
 
 TEST_F(JobSecurityCupsTest, WithoutASecretServiceThePINIsNotRememberedAndTheUserIsTold)
@@ -291,7 +305,7 @@ TEST_F(JobSecurityCupsTest, WithoutASecretServiceThePINIsNotRememberedAndTheUser
     typeAndReturn(pinRow->jobPINTextField(), QStringLiteral("3141"));
     qputenv("DBUS_SESSION_BUS_ADDRESS", address);
     EXPECT_EQ(info->jobPIN(), "3141") << "the job keeps its PIN";
-    EXPECT_FALSE(pinRow->pinNotRememberedLabel()->isHidden());
+    EXPECT_TRUE(fendrel::test::processEventsUntil([&] { return !pinRow->pinNotRememberedLabel()->isHidden(); }, 30000));
     EXPECT_TRUE(pinRow->pinNotRememberedLabel()->text().contains("nothing is lost"));
     EXPECT_EQ(HXSecureStore::copySecret(kJWPrintingSavedJobPINKey, nullptr), HXSecureStore::Status::NotFound);
     EXPECT_FALSE(RXBCopyPrintingPref(kJWPrintingSavedJobPINKey).isValid());

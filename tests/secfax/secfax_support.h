@@ -7,6 +7,8 @@
 #include "panel/JWPrintPanelController.h"
 
 #include "model/HXPrinterWrapper.h"
+#include "panes/JWRememberedJobSecret.h"
+#include "platform/hx/HXSecureStore.h"
 #include "platform/hx/HXPrintInfo.h"
 #include "platform/printing/JWBase.h"
 #include "platform/printing/JWJobSubmit.h"
@@ -27,6 +29,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -116,8 +119,22 @@ public:
                  m_keyring.readAllStandardOutput().constData());
         return false;
     }
+    // Stops the keyring daemon (SIGSTOP by its process id): a Secret Service that keeps its name
+    // on the bus and takes requests there, but answers none until resume().
+    void pause()
+    {
+        if (m_keyring.processId() > 0 && !m_paused)
+            m_paused = ::kill(pid_t(m_keyring.processId()), SIGSTOP) == 0;
+    }
+    void resume()
+    {
+        if (m_paused)
+            ::kill(pid_t(m_keyring.processId()), SIGCONT);
+        m_paused = false;
+    }
     void stop()
     {
+        resume();
         if (m_keyring.state() != QProcess::NotRunning) {
             m_keyring.terminate();
             if (!m_keyring.waitForFinished(5000))
@@ -136,7 +153,32 @@ private:
     QString m_address;
     qint64 m_busPid = 0;
     QProcess m_keyring;
+    bool m_paused = false;
 };
+
+// What the secure store holds under key once the requests queued so far are done (the
+// synchronous call queues behind them); empty when it holds nothing.
+inline QString storedSecret(const QString &key)
+{
+    QString value;
+    HXSecureStore::copySecret(key, &value);
+    return value;
+}
+
+// Waits until the store holds `expected` under key (a row's write goes out asynchronously).
+inline bool storeComesToHold(const QString &key, const QString &expected)
+{
+    return fendrel::test::processEventsUntil([&] { return storedSecret(key) == expected; }, 30000);
+}
+
+// What the job security rows find remembered under key, as they ask for it.
+inline QString rememberedJobSecret(const QString &key)
+{
+    std::optional<QString> found;
+    JWCopyRememberedJobSecret(key, QStringLiteral("Fendrel test"), nullptr, [&](const QString &value) { found = value; });
+    fendrel::test::processEventsUntil([&] { return found.has_value(); }, 30000);
+    return found.value_or(QStringLiteral("(no answer)"));
+}
 
 // A one-page PDF the "application" prints.
 inline QString writeDocument(const QTemporaryDir &dir)
@@ -235,6 +277,52 @@ inline QMap<QString, QString> schedulerJobAttributes(int jobID)
     ippDelete(ipp);
     cupsFileClose(file);
     return attrs;
+}
+
+// What a PIN printer logged of the request that made its job `printerJobID` (IPP_JOB_ID of
+// the job it processed): job-name, job-password, job-password-encryption and job-account-id of
+// the Create-Job or Print-Job that the printer answered with that job-id, as printed (an octet
+// string as its text). The PIN travels in this request's operation attributes, which the
+// printer's job program never sees. Empty when the printer logged no such request.
+//
+// The printer logs each connection's requests from a thread of its own, so that the lines of a
+// backend's job requests and of its status queries (sent alongside) interleave. The job's lines
+// still come in order: its request's attributes, then the answer with its job-id; and those
+// attribute names come in no status query or answer.
+inline QMap<QString, QString> printerJobRequest(const char *requestsKey, const QString &printerJobID)
+{
+    QFile f(fendrel::test::PrintSystem::value(requestsKey));
+    if (printerJobID.isEmpty() || !f.open(QIODevice::ReadOnly))
+        return {};
+    static const QRegularExpression attribute(QStringLiteral("^    ([a-z0-9-]+) \\([^)]*\\) (.*)$"));
+    static const QStringList names{QStringLiteral("job-name"), QStringLiteral("job-password"), QStringLiteral("job-password-encryption"),
+                                   QStringLiteral("job-account-id")};
+    QMap<QString, QString> found, creating;
+    bool open = false; // a job-creating request seen, its job-id not yet
+    for (const QString &line : QString::fromUtf8(f.readAll()).split(u'\n')) {
+        if (line.startsWith(u"  operation-id=")) {
+            const QString operation = line.mid(15).section(u'(', 0, 0);
+            if (operation == u"Create-Job" || operation == u"Print-Job") {
+                creating.clear();
+                open = true;
+            } else if (operation == u"Validate-Job") {
+                open = false; // the same attributes, for no job
+            }
+            continue;
+        }
+        const QRegularExpressionMatch m = attribute.match(line);
+        if (!open || !m.hasMatch())
+            continue;
+        if (names.contains(m.captured(1))) {
+            creating.insert(m.captured(1), m.captured(2));
+        } else if (m.captured(1) == u"job-id") {
+            // The answer to the request (a log may span runs of the printer: the last one counts).
+            if (m.captured(2) == printerJobID)
+                found = creating;
+            open = false;
+        }
+    }
+    return found;
 }
 
 } // namespace secfax

@@ -119,12 +119,15 @@ TEST(SecretLeakCupsTest, TheMarkersReachTheJobAndNothingElse)
     ASSERT_EQ(result.status, kJWNoErr) << qPrintable(result.message);
     const auto queued = secfax::schedulerJobAttributes(result.jobID);
     const auto received = secfax::nextReceivedJob("FENDREL_SEC_MANDATORY_RECEIVED", before);
+    const auto request = secfax::printerJobRequest("FENDREL_SEC_MANDATORY_REQUESTS", received.value("IPP_JOB_ID"));
     panel.reset();
     fendrel::test::processEventsFor(100);
     qInstallMessageHandler(nullptr);
 
-    // The job carries both.
+    // The job that reached the printer carries both.
     EXPECT_EQ(received.value("IPP_JOB_ACCOUNT_ID"), kMarkerAccount);
+    EXPECT_EQ(request.value("job-account-id"), kMarkerAccount);
+    EXPECT_EQ(request.value("job-password"), kMarkerPIN);
     EXPECT_EQ(queued.value("job-password"), kMarkerPIN);
 
     // Nothing else does.

@@ -2,8 +2,12 @@
 # an account ID, behind -m everywhere queues (the generated PPDs carry cupsJobPassword,
 # cupsJobAccountId and, for the second, cupsMandatory). Fax tests use the base fendrel_fax queue
 # (the fax PPD of the fixtures). Each printer runs security/record-job.sh for every job it
-# gets, so that tests read
-# the job attributes the printer received in FENDREL_SEC_*_RECEIVED.
+# gets, so that tests read the job attributes the printer received in FENDREL_SEC_*_RECEIVED.
+# That program sees the job's Job Template attributes only; the PIN (job-password) comes as an
+# operation attribute of Create-Job, which the printer takes with the request but does not hand
+# to that program (it copies the job group alone into the job). So each
+# printer also logs every request it gets (-vv), attribute by attribute, in
+# FENDREL_SEC_*_REQUESTS: there the tests read the PIN the printer received.
 #
 #   fendrel_sec_optional   account ID and a 4-digit PIN, both optional
 #   fendrel_sec_mandatory  account ID required, 6-digit PIN optional
@@ -30,11 +34,12 @@ sec_start() {
   cp "$HERE/security/record-job.sh" "$spool/record-job.sh"
   chmod 0755 "$spool/record-job.sh"
   if (( EUID == 0 )); then chown -R lp:lp "$spool"; fi
-  start_ipp_printer "$name" "$attrs" "" "$info" "Security bench" -c "$spool/record-job.sh"
+  start_ipp_printer "$name" "$attrs" "" "$info" "Security bench" -vv -c "$spool/record-job.sh"
   admin -p "$queue" -E -v "ipp://127.0.0.1:$IPP_PRINTER_PORT/ipp/print" -m everywhere -D "$info" -L "Security bench"
   sec_mend_mandatory "$queue"
   add_queue "$queue"
   add_env "$envname" "$spool/received"
+  add_env "${envname%_RECEIVED}_REQUESTS" "$SYS/log/$name.log"
 }
 
 cp "$HERE/security/secure-office.conf" "$SYS/ipp/secure-optional.conf"
