@@ -196,7 +196,8 @@ bool takeEarlyFetch(const std::function<void(std::shared_ptr<QueueList>)> &deliv
 // newer one was applied is dropped.
 void requestRebuild(std::weak_ptr<JWPrinterListController> weak,
                     std::shared_ptr<JWPrinterListController::Coalescing> c,
-                    void (*apply)(const std::shared_ptr<JWPrinterListController> &, const QueueList &, uint64_t))
+                    void (*apply)(const std::shared_ptr<JWPrinterListController> &, const QueueList &, uint64_t),
+                    bool mayTakeEarlyFetch = false)
 {
     const uint64_t generation = ++c->requested;
     auto deliver = [weak, c, generation, apply](std::shared_ptr<QueueList> queues) {
@@ -209,7 +210,7 @@ void requestRebuild(std::weak_ptr<JWPrinterListController> weak,
             }
         });
     };
-    if (takeEarlyFetch(deliver))
+    if (mayTakeEarlyFetch && takeEarlyFetch(deliver))
         return;
     JWRunNetworkWork([deliver] { deliver(fetchQueues()); });
 }
@@ -237,6 +238,13 @@ void JWPrinterListController::prefetchPrinterList()
         }
         for (const auto &deliver : waiting)
             deliver(queues);
+        // The generic picture that most items show is drawn once per process: here, while the
+        // window loads, rather than in the pop-up's first build.
+        JWPrinter generic = nullptr;
+        QByteArray png;
+        if (JWCreateGenericPrinter(&generic) == kJWNoErr)
+            JWPrinterGetIconData(generic, &png);
+        JWRelease(generic);
     });
 }
 
@@ -317,7 +325,9 @@ void JWPrinterListController::startListeningForJWPrinterListChanged()
             JWMonitorOnlineOfflineState(1);
         m_monitoring = true;
     }
-    updatePrinterList();
+    // The first list of a new controller may be the one asked for at the entry point; any later
+    // rebuild follows a change and asks afresh.
+    requestRebuild(weak_from_this(), m_coalescing, rebuildWithQueues, m_coalescing->requested == 0);
 }
 
 void JWPrinterListController::stopListeningForJWPrinterListChanged()
