@@ -357,6 +357,7 @@ TEST(PreviewController, FirstShowingDrawsTheVisiblePagesAndFollowsTheColumnSize)
     EXPECT_EQ(collection->itemAtIndex(0)->pageBadgeText(), QStringLiteral("Page 1 of 4"));
 
     const QSizeF before = controller->pageFetcher()->previewPageSize();
+    doc.drawn.clear();
     window.resize(360, 760);
     fendrel::test::processEventsFor(20);
     const QSizeF after = controller->pageFetcher()->previewPageSize();
@@ -366,6 +367,13 @@ TEST(PreviewController, FirstShowingDrawsTheVisiblePagesAndFollowsTheColumnSize)
     const QImage larger = collection->itemAtIndex(0)->thumbnailImage();
     EXPECT_GT(larger.width(), first.width());
     EXPECT_EQ(pageAt(larger, 0.5, 0.5), 1);
+
+    // Every page is drawn at the new size, those below the view once it has been painted.
+    ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return doc.drawn.contains(3); }));
+    for (qsizetype drawn = -1; drawn != doc.drawn.size();) {
+        drawn = doc.drawn.size();
+        fendrel::test::processEventsFor(100);
+    }
 
     // The same size again redraws nothing.
     doc.drawn.clear();
