@@ -2,16 +2,24 @@
 // CUPS-Get-Printers, then the name, location, kind tests and state the printer pop-up reads of
 // every queue) next to `lpstat -l -p` asking the same scheduler; and the same list while a
 // printer whose host accepts connections and never answers is being asked for its information
-// dictionary on another thread. The benchmark starts its own private printing system in a
-// temporary folder and stops it at the end.
+// dictionary on another thread; and the panel's own list rebuilt from the scheduler and its pop-up
+// menu built from that list (which must take well under a frame). The benchmark starts its own
+// private printing system in a temporary folder and stops it at the end.
 #include "support/PrintSystem.h"
+#include "support/TestApp.h"
 
+#include "model/helpers/JWHelpers.h"
+#include "panel/JWPopUpButton.h"
+#include "panel/JWPrinterListController.h"
+#include "panel/JWPrinterSelectionController.h"
+#include "platform/hx/HXPrintInfo.h"
 #include "platform/printing/JWPrinter.h"
 #include "platform/printing/JWPrinterPrivate.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QMenu>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -134,11 +142,55 @@ void BM_PrinterListWhileAPrinterNeverAnswers(benchmark::State &state)
 }
 BENCHMARK(BM_PrinterListWhileAPrinterNeverAnswers)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
+// The printer pop-up of a panel, loaded from its interface description, over the list it made.
+struct PopUp {
+    std::shared_ptr<HXPrintInfo> info = HXPrintInfo::create();
+    std::unique_ptr<JWPrinterSelectionController> controller = std::make_unique<JWPrinterSelectionController>();
+    PopUp()
+    {
+        FendrelBundle();
+        JWRegisterPrinterInterfaceClasses();
+        controller->initWithInterfaceName(QStringLiteral("ui/JWPrinterSelection"), FendrelBundle());
+        controller->view();
+        controller->setPrintInfo(info);
+        fendrel::test::processEventsUntil([&] { return items() > kExtraQueues; }, 30000);
+    }
+    int items() const
+    {
+        JWPopUpButton *popup = controller->printerPopupButton();
+        return popup && popup->menu() ? int(popup->menu()->actions().size()) : 0;
+    }
+};
+
+// The list's rebuild as it happens after each printing-system change: one request for all
+// queues, then the wrappers (reused from the last rebuild).
+void BM_PrinterListControllerRebuild(benchmark::State &state)
+{
+    PopUp popUp;
+    const auto list = popUp.controller->printerListController();
+    for (auto _ : state)
+        list->updatingPrinterListOnMain();
+    state.counters["printers"] = double(list->printerListForDisplayType(0).size());
+}
+BENCHMARK(BM_PrinterListControllerRebuild)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// The pop-up's menu built from the list: no request, no decoding per item.
+void BM_PrinterPopUpMenu(benchmark::State &state)
+{
+    PopUp popUp;
+    for (auto _ : state)
+        popUp.controller->updatePrinterPopupMenu();
+    state.counters["items"] = popUp.items();
+}
+BENCHMARK(BM_PrinterPopUpMenu)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     QTemporaryDir dir(QStringLiteral("/tmp/fendrel-bench-XXXXXX"));
     QString error;

@@ -5,8 +5,10 @@
 #include "JWRemotePDEHostViewController.h"
 #include "JWRemotePDEProtocol.h"
 
+#include "model/HXPrinterWrapper.h"
 #include "platform/hx/HXBundle.h"
 #include "platform/hx/HXLog.h"
+#include "platform/hx/HXPrintInfo.h"
 #include "platform/printing/JWBase.h"
 #include "platform/printing/JWPrinter.h"
 #include "platform/remoteview/HXRZRunLoopSemaphore.h"
@@ -129,6 +131,19 @@ JWRemotePDEHostViewController *JWRemotePDEHost::loadRemotePDEHost(const QString 
     return vc;
 }
 
+std::optional<bool> JWRemotePDEHost::isDriverlessQueue(const QString &printerID) const
+{
+    // The panel activates the panels of its current printer, whose queue it holds already: the
+    // scheduler is not asked again (from the main thread) for what the panel knows.
+    const auto current = m_printInfo ? m_printInfo->currentPrinter() : nullptr;
+    if (current && current->jwPrinter() && current->printerID() == printerID)
+        return JWPrinterIsWiskel(current->jwPrinter());
+    JWRef<JWOpaquePrinter> printer(JWPrinterCreateFromPrinterID(printerID));
+    if (!printer)
+        return std::nullopt;
+    return JWPrinterIsWiskel(printer.get());
+}
+
 std::vector<std::shared_ptr<JWRemotePDE>> JWRemotePDEHost::activatePlugin(const QString &bundlePath, const QString &printerID,
                                                                          QWidget *parentView)
 {
@@ -147,11 +162,10 @@ std::vector<std::shared_ptr<JWRemotePDE>> JWRemotePDEHost::activatePlugin(const 
     }
     if (!bundle->objectForInfoDictionaryKey(kSandboxCompatibleKey).toBool())
         return {};
-    JWPrinter printer = JWPrinterCreateFromPrinterID(printerID);
-    if (!printer)
+    const std::optional<bool> driverless = isDriverlessQueue(printerID);
+    if (!driverless)
         return {};
-    vc->setValidPDEPlugin(!JWPrinterIsWiskel(printer));
-    JWRelease(printer);
+    vc->setValidPDEPlugin(!*driverless);
     if (!vc->validPDEPlugin())
         return {};
 

@@ -61,6 +61,8 @@ public:
     static int elfMachineOfFile(const QString &path);
 
 private:
+    // Whether the queue is driverless; nullopt when there is no such queue.
+    std::optional<bool> isDriverlessQueue(const QString &printerID) const;
     struct ControllerDeleter {
         void operator()(JWRemotePDEHostViewController *controller) const;
     };

@@ -176,9 +176,18 @@ QString HXPrinterWrapper::printerID()
 static QImage sharedIcon(const QByteArray &data)
 {
     static QHash<QByteArray, QImage> *const decoded = new QHash<QByteArray, QImage>;
+    // Most queues hand over the very same (shared) bytes of the generic picture: known at once,
+    // without hashing the picture again for each of them.
+    static QByteArray lastData;
+    static QImage lastImage;
+    if (!data.isEmpty() && data.constData() == lastData.constData() && data.size() == lastData.size())
+        return lastImage;
     auto it = decoded->constFind(data);
-    if (it != decoded->cend())
-        return *it;
+    if (it != decoded->cend()) {
+        lastData = data;
+        lastImage = *it;
+        return lastImage;
+    }
     QImage image;
     if (image.loadFromData(data)) {
         // 20 x 20 points, keeping the pixels for sharp drawing on dense screens.
@@ -186,6 +195,8 @@ static QImage sharedIcon(const QByteArray &data)
     }
     if (decoded->size() < 64)
         decoded->insert(data, image);
+    lastData = data;
+    lastImage = image;
     return image;
 }
 

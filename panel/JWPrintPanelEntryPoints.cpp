@@ -2,6 +2,7 @@
 
 #include "JWPrintPanelController.h"
 #include "JWPrintPermission.h"
+#include "JWPrinterListController.h"
 
 #include "model/helpers/JWHelpers.h"
 #include "platform/hx/HXPrintInfo.h"
@@ -46,6 +47,8 @@ JWPrintPanelController *JWPrepareTrellisPrintPanelPrivate(HXPrintInfo *printInfo
         const auto info = sharedPrintInfo(printInfo);
         if (!info)
             return nullptr;
+        // The printer list is asked for while the window loads, not after.
+        JWPrinterListController::prefetchPrinterList();
         auto panel = std::make_unique<JWPrintPanelController>(QStringLiteral("ui/JWPrintPanel"));
         // The blocks are copied: the application's may go away once this returns.
         const JWThumbnailCallbackPair copied = callbacks;

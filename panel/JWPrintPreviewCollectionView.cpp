@@ -2,8 +2,10 @@
 
 #include "JWPrintPreviewCell.h"
 
+#include <QPointer>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -44,6 +46,7 @@ void JWPrintPreviewCollectionView::reloadData()
     }
     m_prefetched.clear();
     m_needsRebuild.clear();
+    m_deferredPrefetch.clear();
     m_count = m_dataSource ? std::max<int64_t>(0, m_dataSource->collectionViewNumberOfItemsInSection(this, 0)) : 0;
     QSizeF size = (m_dataSource && m_count > 0) ? m_dataSource->collectionViewSizeForItemAtIndexPath(this, 0) : QSizeF();
     m_itemSize = QSize(int(std::ceil(std::max(0.0, size.width()))), int(std::ceil(std::max(0.0, size.height()))));
@@ -144,6 +147,33 @@ void JWPrintPreviewCollectionView::showEvent(QShowEvent *event)
     layoutItems();
 }
 
+bool JWPrintPreviewCollectionView::viewportEvent(QEvent *event)
+{
+    const bool handled = QAbstractScrollArea::viewportEvent(event);
+    // The cells in view paint in the same pass, after the viewport: the work ahead follows it.
+    if (event->type() == QEvent::Paint && !m_deferredPrefetch.isEmpty() && !m_deferredPrefetchQueued) {
+        m_deferredPrefetchQueued = true;
+        QPointer<JWPrintPreviewCollectionView> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self)
+                self->prefetchDeferredItems();
+        });
+    }
+    return handled;
+}
+
+void JWPrintPreviewCollectionView::prefetchDeferredItems()
+{
+    m_deferredPrefetchQueued = false;
+    QList<int64_t> items;
+    // Only those still near the view: a scroll or reload since may have let them go.
+    for (int64_t i : std::exchange(m_deferredPrefetch, {}))
+        if (m_prefetched.count(i))
+            items << i;
+    if (!items.isEmpty() && m_dataSource)
+        m_dataSource->collectionViewPrefetchItemsAtIndexPaths(this, items);
+}
+
 void JWPrintPreviewCollectionView::updateScrollBars()
 {
     const int64_t content = m_count > 0 ? 2 * m_inset + m_count * m_itemSize.height() + (m_count - 1) * m_spacing : 0;
@@ -201,13 +231,15 @@ void JWPrintPreviewCollectionView::layoutItems()
     for (auto it = m_prefetched.begin(); it != m_prefetched.end();)
         it = (*it < from || *it > to) ? m_prefetched.erase(it) : std::next(it);
     QList<int64_t> toPrefetch;
-    // The visible items first, then those just ahead and behind.
+    // The visible items now; those just ahead and behind once the visible ones are painted (at
+    // once when nothing is painted).
     for (int64_t i = first; any && i <= last; ++i)
-        if (m_prefetched.insert(i).second)
+        if (m_prefetched.insert(i).second || m_deferredPrefetch.removeOne(i))
             toPrefetch << i;
+    const bool painting = viewport()->isVisible();
     for (int64_t i = from; i <= to; ++i)
         if (m_prefetched.insert(i).second)
-            toPrefetch << i;
+            (painting ? m_deferredPrefetch : toPrefetch) << i;
     if (!toPrefetch.isEmpty())
         m_dataSource->collectionViewPrefetchItemsAtIndexPaths(this, toPrefetch);
 

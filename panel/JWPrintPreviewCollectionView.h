@@ -1,7 +1,8 @@
 // The preview's collection view: one column of equally sized thumbnails in a scroll area. Only
 // the items in view exist as cells (reused as they scroll out); items are prefetched from the
 // visible range, a little ahead of it, just before they are shown, since Qt has no prefetching
-// of its own.
+// of its own. The items in view come first; those ahead and behind wait until the items in view
+// have been painted, so that what the user sees never waits for what he does not.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -69,8 +70,10 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     void showEvent(QShowEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
+    void prefetchDeferredItems();
     void updateScrollBars();
     void layoutItems();
     std::pair<int64_t, int64_t> visibleRange() const; // [first, last], empty when first > last
@@ -89,4 +92,6 @@ private:
     std::map<int64_t, JWPrintPreviewCell *> m_visible;
     std::set<int64_t> m_prefetched;
     std::set<int64_t> m_needsRebuild;
+    QList<int64_t> m_deferredPrefetch; // ahead of and behind the view, after its next paint
+    bool m_deferredPrefetchQueued = false;
 };

@@ -17,9 +17,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QHash>
 #include <atomic>
+#include <mutex>
 
 const QString kJWKnownPrinterListChangedNotification = QStringLiteral("JWKnownPrinterListChangedNotification");
 const QString kJWNearbyPrinterAddedNotification = QStringLiteral("JWNearbyPrinterAddedNotification");
@@ -146,18 +149,58 @@ struct JWPrinterListController::Coalescing {
 
 namespace {
 
+std::shared_ptr<QueueList> fetchQueues()
+{
+    auto queues = std::make_shared<QueueList>();
+    const JWStatus status = JWServerCreatePrinterList(nullptr, &queues->printers);
+    queues->ok = status == kJWNoErr;
+    queues->unreachable = status == kJWServerErr;
+    return queues;
+}
+
+// A queue list asked for before the first list controller exists (from the entry point, while
+// the window loads); the first rebuild after it takes it instead of asking again.
+struct EarlyFetch {
+    std::mutex mutex;
+    bool done = false;
+    std::shared_ptr<QueueList> queues;
+    std::vector<std::function<void(std::shared_ptr<QueueList>)>> waiting;
+    QElapsedTimer started;
+};
+constexpr int kEarlyFetchFreshMs = 3000;
+std::mutex g_earlyMutex;
+std::shared_ptr<EarlyFetch> g_early;
+
+// Hands `deliver` the early list when there is a fresh one; false when the caller must ask.
+bool takeEarlyFetch(const std::function<void(std::shared_ptr<QueueList>)> &deliver)
+{
+    std::shared_ptr<EarlyFetch> early;
+    {
+        std::lock_guard lock(g_earlyMutex);
+        early = std::exchange(g_early, nullptr);
+    }
+    if (!early || early->started.elapsed() > kEarlyFetchFreshMs)
+        return false;
+    std::unique_lock lock(early->mutex);
+    if (!early->done) {
+        early->waiting.push_back(deliver);
+        return true;
+    }
+    const std::shared_ptr<QueueList> queues = early->queues;
+    lock.unlock();
+    deliver(queues);
+    return true;
+}
+
 // Fetches the queues on a worker and rebuilds on the main thread; a fetch that arrives after a
 // newer one was applied is dropped.
 void requestRebuild(std::weak_ptr<JWPrinterListController> weak,
                     std::shared_ptr<JWPrinterListController::Coalescing> c,
-                    void (*apply)(const std::shared_ptr<JWPrinterListController> &, const QueueList &, uint64_t))
+                    void (*apply)(const std::shared_ptr<JWPrinterListController> &, const QueueList &, uint64_t),
+                    bool mayTakeEarlyFetch = false)
 {
     const uint64_t generation = ++c->requested;
-    JWRunNetworkWork([weak, c, generation, apply] {
-        auto queues = std::make_shared<QueueList>();
-        const JWStatus status = JWServerCreatePrinterList(nullptr, &queues->printers);
-        queues->ok = status == kJWNoErr;
-        queues->unreachable = status == kJWServerErr;
+    auto deliver = [weak, c, generation, apply](std::shared_ptr<QueueList> queues) {
         hxDispatchMain([weak, c, generation, queues, apply] {
             if (generation < c->applied)
                 return;
@@ -166,10 +209,44 @@ void requestRebuild(std::weak_ptr<JWPrinterListController> weak,
                 apply(self, *queues, generation);
             }
         });
-    });
+    };
+    if (mayTakeEarlyFetch && takeEarlyFetch(deliver))
+        return;
+    JWRunNetworkWork([deliver] { deliver(fetchQueues()); });
 }
 
 } // namespace
+
+void JWPrinterListController::prefetchPrinterList()
+{
+    auto early = std::make_shared<EarlyFetch>();
+    early->started.start();
+    {
+        std::lock_guard lock(g_earlyMutex);
+        if (g_early && g_early->started.elapsed() < kEarlyFetchFreshMs)
+            return; // one is on its way already
+        g_early = early;
+    }
+    JWRunNetworkWork([early] {
+        const std::shared_ptr<QueueList> queues = fetchQueues();
+        std::vector<std::function<void(std::shared_ptr<QueueList>)>> waiting;
+        {
+            std::lock_guard lock(early->mutex);
+            early->done = true;
+            early->queues = queues;
+            waiting.swap(early->waiting);
+        }
+        for (const auto &deliver : waiting)
+            deliver(queues);
+        // The generic picture that most items show is drawn once per process: here, while the
+        // window loads, rather than in the pop-up's first build.
+        JWPrinter generic = nullptr;
+        QByteArray png;
+        if (JWCreateGenericPrinter(&generic) == kJWNoErr)
+            JWPrinterGetIconData(generic, &png);
+        JWRelease(generic);
+    });
+}
 
 // Rebuilds from queues already fetched; shared by the worker path and the synchronous one.
 static void rebuildWithQueues(const std::shared_ptr<JWPrinterListController> &self, const QueueList &queues,
@@ -248,7 +325,9 @@ void JWPrinterListController::startListeningForJWPrinterListChanged()
             JWMonitorOnlineOfflineState(1);
         m_monitoring = true;
     }
-    updatePrinterList();
+    // The first list of a new controller may be the one asked for at the entry point; any later
+    // rebuild follows a change and asks afresh.
+    requestRebuild(weak_from_this(), m_coalescing, rebuildWithQueues, m_coalescing->requested == 0);
 }
 
 void JWPrinterListController::stopListeningForJWPrinterListChanged()
@@ -314,12 +393,19 @@ static void rebuildWithQueues(const std::shared_ptr<JWPrinterListController> &se
     JWPrinterListController::WrapperList list;
     self->setSchedulerUnreachable(queues.unreachable);
     if (queues.ok) {
+        // The wrappers of the last rebuild by queue, so that reusing them stays linear.
+        QHash<QString, std::shared_ptr<HXPrinterWrapper>> known;
+        for (const auto &w : self->printerList())
+            if (w && w->jwPrinter() && !known.contains(JWPrinterGetID(w->jwPrinter())))
+                known.insert(JWPrinterGetID(w->jwPrinter()), w);
         for (JWPrinter printer : queues.printers) {
             const bool allowed = JWPrinterIsDirectConnect(printer) ? self->allowDirectConnectPrinters()
                                                                    : JWPrinterIsAllowed(printer);
             if (!allowed || !JWPrinterIsFavorite(printer))
                 continue;
-            std::shared_ptr<HXPrinterWrapper> wrapper = self->printerForJWPrinter(printer);
+            std::shared_ptr<HXPrinterWrapper> wrapper = known.value(JWPrinterGetID(printer));
+            if (!wrapper)
+                wrapper = self->printerForJWPrinter(printer);
             if (!wrapper)
                 wrapper = HXPrinterWrapper::initWithJWPrinter(printer, self->printInfo());
             if (!wrapper)

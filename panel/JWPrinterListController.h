@@ -56,6 +56,9 @@ class JWPrinterListController : public HXObject,
 public:
     using WrapperList = QList<std::shared_ptr<HXPrinterWrapper>>;
 
+    // Starts asking for the queues now, on a worker, for the first list controller made within
+    // the next few seconds (the entry point calls it, so the answer comes while the window loads).
+    static void prefetchPrinterList();
     // A controller with an empty list, not listening; it does not build the list.
     static std::shared_ptr<JWPrinterListController> initWithPrintInfo(const std::shared_ptr<HXPrintInfo> &printInfo);
     explicit JWPrinterListController(Passkey);

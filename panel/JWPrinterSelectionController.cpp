@@ -76,18 +76,30 @@ QString headerText(const QLabel *label)
     return label ? label->text() : QString();
 }
 
+// Sorts by a text, case-insensitive, keeping the order of equal texts; each text is taken once,
+// not once per comparison.
+template <class T, class Key>
+void sortByText(QList<T> &list, Key key)
+{
+    std::vector<std::pair<QString, T>> keyed;
+    keyed.reserve(size_t(list.size()));
+    for (const T &t : list)
+        keyed.emplace_back(key(t), t);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) {
+        return QString::compare(a.first, b.first, Qt::CaseInsensitive) < 0;
+    });
+    for (qsizetype i = 0; i < list.size(); ++i)
+        list[i] = keyed[size_t(i)].second;
+}
+
 void sortByName(QList<std::shared_ptr<HXPrinterWrapper>> &list)
 {
-    std::stable_sort(list.begin(), list.end(), [](const auto &a, const auto &b) {
-        return QString::compare(a->name(), b->name(), Qt::CaseInsensitive) < 0;
-    });
+    sortByText(list, [](const std::shared_ptr<HXPrinterWrapper> &p) { return p->name(); });
 }
 
 void sortByTitle(QList<QAction *> &items)
 {
-    std::stable_sort(items.begin(), items.end(), [](const QAction *a, const QAction *b) {
-        return QString::compare(a->text(), b->text(), Qt::CaseInsensitive) < 0;
-    });
+    sortByText(items, [](const QAction *a) { return a->text(); });
 }
 
 } // namespace
@@ -204,11 +216,19 @@ void JWPrinterSelectionController::updatePrinterPopupMenu()
     m_iconTokens.clear();
     WrapperList account, local, nearby, offline, fax;
     if (m_printerListController) {
-        account = m_printerListController->printerListForDisplayType(kJWPrinterDisplayNimboltAndWiskel);
-        local = m_printerListController->printerListForDisplayType(kJWPrinterDisplayOtherQueues);
-        nearby = m_printerListController->printerListForDisplayType(kJWPrinterDisplayNearby);
-        offline = m_printerListController->printerListForDisplayType(kJWPrinterDisplayOffline);
-        fax = m_printerListController->printerListForDisplayType(kJWPrinterDisplayFax);
+        // The five sections in one pass over the list: a printer's kind is worked out once.
+        for (const auto &p : m_printerListController->printerListForDisplayType(kJWPrinterDisplayAll)) {
+            if (!p)
+                continue;
+            switch (p->displayType()) {
+            case kJWPrinterDisplayNimboltAndWiskel: account.append(p); break;
+            case kJWPrinterDisplayOtherQueues: local.append(p); break;
+            case kJWPrinterDisplayNearby: nearby.append(p); break;
+            case kJWPrinterDisplayOffline: offline.append(p); break;
+            case kJWPrinterDisplayFax: fax.append(p); break;
+            default: break;
+            }
+        }
     }
     // Account printers by when they were last used, earliest first; those without a date last.
     std::stable_sort(account.begin(), account.end(), [](const auto &a, const auto &b) {

@@ -14,6 +14,7 @@
 #include "JWPrintOptionController.h"
 
 #include "platform/hx/HXObservationToken.h"
+#include "platform/printing/JWTypes.h"
 #include "platform/support/KQQueueCreationController.h"
 
 #include <QHash>
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QList>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 class HXAttributedString;
@@ -101,8 +103,14 @@ protected:
     QImage iconForPrinter(const std::shared_ptr<HXPrinterWrapper> &printer);
     QImage genericIcon();
     void startQueueCreation(const std::shared_ptr<HXPrinterWrapper> &printer);
-    // Makes the printer of that ID the current printer; false when the library cannot open it.
-    bool makeCurrentPrinterFromID(const QString &printerID);
+    // Opens the queue of that ID on a worker; `then` runs on the main thread with the printer
+    // (borrowed; NULL when there is none, or, with onlyLocalQueue, it is not a queue of this
+    // computer), unless this controller went away meanwhile.
+    void openPrinterFromID(const QString &printerID, bool onlyLocalQueue, std::function<void(JWPrinter printer)> then);
+    // Makes the opened printer of that ID the current printer once its PPD is there (fetched on a
+    // worker); `done` tells whether it did (false at once when there is no printer), and is not
+    // called when this controller went away meanwhile.
+    void makeCurrentPrinterFromID(const QString &printerID, JWPrinter printer, std::function<void(bool made)> done);
     void tellUser(const QString &message, const QString &informative = QString());
 
     QPointer<JWPopUpButton> m_printerPopupButton;

@@ -7,6 +7,7 @@
 
 #include "model/HXPrinterWrapper.h"
 #include "model/helpers/JWHelpers.h"
+#include "platform/hx/HXDispatch.h"
 #include "platform/hx/HXDistributedNotificationCenter.h"
 #include "platform/hx/HXLog.h"
 #include "platform/hx/HXPrintInfo.h"
@@ -48,35 +49,76 @@ void JWPrinterSelectionController::startQueueCreation(const std::shared_ptr<HXPr
 
 void JWPrinterSelectionController::queueCreationCompleted(const QString &printerID)
 {
-    if (!printerID.isNull() && makeCurrentPrinterFromID(printerID)) {
-        if (m_printerListController)
-            m_printerListController->updatePrinterList();
+    QPointer<JWPrinterSelectionController> self(this);
+    auto failed = [self] {
+        // No queue, or one the printing library cannot open: the pop-up shows the printer that
+        // is really current again, and the user learns why the choice did not take.
+        self->updatePrinterPopupMenuOnMain();
+        self->tellUser(jwGetLocalizedString(kJWAddPrinterFailedText));
+    };
+    if (printerID.isNull()) {
+        failed();
         return;
     }
-    // No queue, or one the printing library cannot open: the pop-up shows the printer that is
-    // really current again, and the user learns why the choice did not take.
-    updatePrinterPopupMenuOnMain();
-    tellUser(jwGetLocalizedString(kJWAddPrinterFailedText));
+    openPrinterFromID(printerID, false, [self, printerID, failed](JWPrinter printer) {
+        self->makeCurrentPrinterFromID(printerID, printer, [self, failed](bool made) {
+            if (!made) {
+                failed();
+                return;
+            }
+            if (self->m_printerListController)
+                self->m_printerListController->updatePrinterList();
+        });
+    });
 }
 
-bool JWPrinterSelectionController::makeCurrentPrinterFromID(const QString &printerID)
+void JWPrinterSelectionController::openPrinterFromID(const QString &printerID, bool onlyLocalQueue,
+                                                     std::function<void(JWPrinter printer)> then)
+{
+    QPointer<JWPrinterSelectionController> self(this);
+    // The queue is asked for, and its PPD fetched, on a worker: the scheduler may be slow or far.
+    JWRunNetworkWork([self, printerID, onlyLocalQueue, then = std::move(then)] {
+        JWPrinter printer = JWPrinterCreateFromPrinterID(printerID);
+        if (printer && onlyLocalQueue && (!JWPrinterIsFavorite(printer) || JWPrinterIsRemote(printer))) {
+            JWRelease(printer);
+            printer = nullptr;
+        }
+        // The answer is the main thread's; a panel closed meanwhile lets the printer go.
+        hxDispatchMain([self, printer, then] {
+            JWRef<JWOpaquePrinter> held(printer);
+            if (self && then)
+                then(printer);
+        });
+    });
+}
+
+void JWPrinterSelectionController::makeCurrentPrinterFromID(const QString &printerID, JWPrinter printer,
+                                                            std::function<void(bool made)> done)
 {
     const std::shared_ptr<HXPrintInfo> info = printInfo();
-    JWPrinter printer = JWPrinterCreateFromPrinterID(printerID);
-    if (!printer || !info) {
-        JWRelease(printer);
-        qCWarning(lcFendrelPanel, "%s: cannot open the printer %s", HX_METHOD, qPrintable(printerID));
-        return false;
+    std::shared_ptr<HXPrinterWrapper> wrapper;
+    if (printer && info) {
+        wrapper = m_printerListController ? m_printerListController->printerForJWPrinter(printer) : nullptr;
+        if (!wrapper)
+            wrapper = HXPrinterWrapper::initWithJWPrinter(printer, info);
     }
-    std::shared_ptr<HXPrinterWrapper> wrapper =
-        m_printerListController ? m_printerListController->printerForJWPrinter(printer) : nullptr;
-    if (!wrapper)
-        wrapper = HXPrinterWrapper::initWithJWPrinter(printer, info);
-    JWRelease(printer);
-    if (!wrapper)
-        return false;
-    info->setCurrentPrinter(wrapper);
-    return true;
+    if (!wrapper) {
+        qCWarning(lcFendrelPanel, "%s: cannot open the printer %s", HX_METHOD, qPrintable(printerID));
+        if (done)
+            done(false);
+        return;
+    }
+    // The wrapper's own queue has its PPD fetched off the main thread before the switch (at once
+    // when it is open already).
+    QPointer<JWPrinterSelectionController> self(this);
+    JWPrinterLoadPPDAsync(wrapper->jwPrinter(), this, [self, wrapper, done] {
+        if (!self)
+            return;
+        if (auto current = self->printInfo())
+            current->setCurrentPrinter(wrapper);
+        if (done)
+            done(true);
+    });
 }
 
 void JWPrinterSelectionController::showAddPrinter(QObject *)
@@ -101,15 +143,18 @@ void JWPrinterSelectionController::printerAddedNotification(const QString &print
 {
     if (printerID.isEmpty() || !m_addPrinterToken.isActive())
         return;
-    // Only a queue of this computer that exists now; anything else keeps the panel waiting.
-    JWPrinter printer = JWPrinterCreateFromPrinterID(printerID);
-    const bool local = printer && JWPrinterIsFavorite(printer) && !JWPrinterIsRemote(printer);
-    JWRelease(printer);
-    if (!local)
-        return;
-    m_addPrinterToken.cancel();
-    if (makeCurrentPrinterFromID(printerID) && m_printerListController)
-        m_printerListController->updatePrinterList();
+    // Only a queue of this computer that exists now; anything else keeps the panel waiting. The
+    // first such answer ends the wait: one still in flight then changes nothing.
+    QPointer<JWPrinterSelectionController> self(this);
+    openPrinterFromID(printerID, true, [self, printerID](JWPrinter printer) {
+        if (!printer || !self->m_addPrinterToken.isActive())
+            return;
+        self->m_addPrinterToken.cancel();
+        self->makeCurrentPrinterFromID(printerID, printer, [self](bool made) {
+            if (made && self->m_printerListController)
+                self->m_printerListController->updatePrinterList();
+        });
+    });
 }
 
 void JWPrinterSelectionController::showPrinterScannerPreferences(QObject *)

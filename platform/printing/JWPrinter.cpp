@@ -158,6 +158,89 @@ ipp_t *schedulerRequest(ipp_t *request, const char *resource, const char *what, 
     return response;
 }
 
+namespace {
+
+struct ReplyReader {
+    const QByteArray *data;
+    qsizetype at = 0;
+};
+
+ssize_t readReply(void *context, ipp_uchar_t *buffer, size_t length)
+{
+    auto *r = static_cast<ReplyReader *>(context);
+    const qsizetype n = qMin(qsizetype(length), r->data->size() - r->at);
+    if (n <= 0)
+        return 0;
+    std::memcpy(buffer, r->data->constData() + r->at, size_t(n));
+    r->at += n;
+    return ssize_t(n);
+}
+
+} // namespace
+
+ipp_t *schedulerRequestLarge(ipp_t *request, const char *resource, const char *what, JWStatus *status)
+{
+    http_t *http = scheduler();
+    if (!http) {
+        ippDelete(request);
+        *status = kJWServerErr;
+        return nullptr;
+    }
+    // libcups parses a reply straight off the connection, moving the rest of its 32 KiB buffer
+    // after every field it takes; for hundreds of queues that costs more than the scheduler's
+    // answer itself. The reply is read whole first and parsed from memory.
+    http_status_t sent = cupsSendRequest(http, request, resource, ippLength(request));
+    if (sent == HTTP_STATUS_CONTINUE || sent == HTTP_STATUS_OK) {
+        do
+            sent = httpUpdate(http);
+        while (sent == HTTP_STATUS_CONTINUE);
+    }
+    if (sent == HTTP_STATUS_UNAUTHORIZED || sent == HTTP_STATUS_UPGRADE_REQUIRED) {
+        // Credentials or encryption wanted once the request was read: the library's own way.
+        httpFlush(http);
+        return schedulerRequest(request, resource, what, status);
+    }
+    if (sent != HTTP_STATUS_OK) {
+        ippDelete(request);
+        if (sent == HTTP_STATUS_ERROR || sent == HTTP_STATUS_SERVICE_UNAVAILABLE)
+            dropScheduler(); // a transport failure: start from a fresh connection next time
+        else
+            httpFlush(http);
+        qCWarning(lcJWPrinter, "%s: the scheduler refused the request: %s", what, httpStatus(sent));
+        *status = sent == HTTP_STATUS_FORBIDDEN || sent == HTTP_STATUS_CUPS_AUTHORIZATION_CANCELED
+            ? kJWPermissionErr : kJWServerErr;
+        return nullptr;
+    }
+    QByteArray body;
+    char chunk[65536];
+    ssize_t got = 0;
+    while ((got = httpRead2(http, chunk, sizeof chunk)) > 0)
+        body.append(chunk, qsizetype(got));
+    ippDelete(request);
+    ipp_t *response = ippNew();
+    ReplyReader reader{&body};
+    ipp_state_t state = IPP_STATE_IDLE;
+    while ((state = ippReadIO(&reader, readReply, 1, nullptr, response)) != IPP_STATE_DATA)
+        if (state == IPP_STATE_ERROR)
+            break;
+    const ipp_status_t s = ippGetStatusCode(response);
+    if (got < 0 || state == IPP_STATE_ERROR || s > IPP_STATUS_OK_EVENTS_COMPLETE) {
+        if (got < 0 || state == IPP_STATE_ERROR) {
+            dropScheduler(); // a broken reply: start from a fresh connection next time
+            qCWarning(lcJWPrinter, "%s: the scheduler's answer could not be read", what);
+            *status = kJWServerErr;
+        } else {
+            if (s != IPP_STATUS_ERROR_NOT_FOUND)
+                qCWarning(lcJWPrinter, "%s: the scheduler refused the request: %s", what, ippErrorString(s));
+            *status = statusForIPP(s);
+        }
+        ippDelete(response);
+        return nullptr;
+    }
+    *status = kJWNoErr;
+    return response;
+}
+
 QByteArray printerURI(const QString &name)
 {
     char uri[HTTP_MAX_URI];
@@ -389,7 +472,7 @@ JWStatus JWServerCreatePrinterList(const char *server, QList<JWPrinter> *outList
                  cupsUser());
     JWStatus status = kJWNoErr;
     const uint64_t askedAt = queueStateGeneration();
-    ipp_t *response = schedulerRequest(request, "/", "JWServerCreatePrinterList", &status);
+    ipp_t *response = schedulerRequestLarge(request, "/", "JWServerCreatePrinterList", &status);
     if (!response)
         return status == kJWNotFoundErr ? kJWNoErr : status; // no queues at all answers not-found
 

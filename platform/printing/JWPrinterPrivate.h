@@ -64,6 +64,9 @@ void dropScheduler();
 // Sends a request on the calling thread's scheduler connection; the response (caller frees it
 // with ippDelete) or nullptr, with *status set to a library status. Logs failures with `what`.
 ipp_t *schedulerRequest(ipp_t *request, const char *resource, const char *what, JWStatus *status);
+// The same for a request whose answer is large (the queue list): the answer is read whole before
+// it is parsed.
+ipp_t *schedulerRequestLarge(ipp_t *request, const char *resource, const char *what, JWStatus *status);
 
 // Opens a connection to host:port with the given encryption, a connect limit of connectMs and a
 // read limit of readSeconds. nullptr when it fails.

@@ -11,7 +11,10 @@
 #include "model/HXPrinterWrapper.h"
 #include "model/JW_PPDWrapper/JW_PPDWrapper.h"
 #include "model/helpers/JWHelpers.h"
+#include "panel/JWPopUpButton.h"
 #include "panel/JWPrintPanelController.h"
+#include "panel/JWPrinterOptionsSectionController.h"
+#include "panel/JWPrinterSelectionController.h"
 #include "platform/hx/HXBundle.h"
 #include "platform/hx/HXInterfaceLoader.h"
 #include "platform/hx/HXNotificationCenter.h"
@@ -33,6 +36,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSysInfo>
 #include <QTest>
@@ -484,6 +488,43 @@ TEST_F(VendorOptionsRemote, RowsSummariesAndTheSheetOverTheService)
     EXPECT_EQ(rowTitles(*vendor), (QStringList{"Color Matching", "Paper Feed", "Printer Features"}));
     ASSERT_TRUE(useQueue(info, "fendrel_vendor"));
     EXPECT_EQ(rowTitles(*vendor), (QStringList{"Color Matching", "Paper Feed", "Vendor Features"}));
+}
+
+// Choosing printers in the panel's pop-up brings the service's panels for each without the main
+// thread asking the scheduler anything.
+TEST_F(VendorOptionsRemote, ChoosingPrintersActivatesTheServicesPanelsWithoutAMainThreadRequest)
+{
+    ASSERT_TRUE(s_remoteForm);
+    open("fendrel_vendor");
+    ASSERT_EQ(rowTitles(*vendor).value(2), QStringLiteral("Vendor Features"));
+    auto *section = dynamic_cast<JWPrinterOptionsSectionController *>(panel->pane(Role::PrinterOptions));
+    ASSERT_TRUE(section && section->printerSelectionController());
+    JWPopUpButton *popup = section->printerSelectionController()->printerPopupButton();
+    ASSERT_TRUE(popup);
+    auto itemFor = [&](const QString &queue) -> QAction * {
+        for (QAction *a : popup->menu()->actions())
+            if (const auto p = JWPrinterSelectionController::printerOfItem(a); p && p->printerID() == queue)
+                return a;
+        return nullptr;
+    };
+    ASSERT_TRUE(processEventsUntil([&] { return itemFor(QStringLiteral("fendrel_mono")); }, 15000));
+
+    struct Refusing {
+        Refusing() { JWSetMainThreadRequests(JWMainThreadRequests::Refuse); }
+        ~Refusing() { JWSetMainThreadRequests(JWMainThreadRequests::Allow); }
+    } refusing;
+    const int before = JWMainThreadRequestCount();
+    for (const char *queue : {"fendrel_mono", "fendrel_vendor"}) {
+        SCOPED_TRACE(queue);
+        QAction *item = itemFor(QString::fromLatin1(queue));
+        ASSERT_TRUE(item);
+        popup->chooseItem(item);
+        ASSERT_TRUE(processEventsUntil([&] { return info->currentPrinter()->printerID() == QString::fromLatin1(queue); }));
+        processEventsFor(50);
+    }
+    EXPECT_EQ(rowTitles(*vendor), (QStringList{"Color Matching", "Paper Feed", "Vendor Features"}));
+    ASSERT_GT(servicePid(), 0);
+    EXPECT_EQ(JWMainThreadRequestCount(), before) << "the scheduler was asked from the main thread";
 }
 
 TEST_F(VendorOptionsRemote, AServiceKilledMidSheetLeavesTheBuiltInPanelsAndANewServiceLater)

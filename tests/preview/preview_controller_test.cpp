@@ -297,6 +297,35 @@ TEST(PreviewController, OnlyPagesAboutToBeShownAreDrawn)
     EXPECT_LE(col.controller->pageFetcher()->cachedSheetImageCount(), col.controller->pageFetcher()->sheetImageCacheLimit());
 }
 
+// The pages in view are drawn and painted first; the application is asked for the pages just
+// ahead only after that paint, so a long document's first screen does not wait for them.
+TEST(PreviewController, PagesAheadAreDrawnAfterThePagesInViewArePainted)
+{
+    Column col(200);
+    const QList<int64_t> visible = col.collection()->indexPathsForVisibleItems();
+    ASSERT_FALSE(visible.isEmpty());
+    EXPECT_EQ(col.doc.drawn, visible) << "nothing ahead before the first paint";
+
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint)
+                ++paints;
+            return false;
+        }
+    } counter;
+    col.collection()->viewport()->installEventFilter(&counter);
+    QMap<int64_t, int> paintsBefore;
+    col.doc.drawPage = [&](int64_t page, DVContextRef, const DVRect &) { paintsBefore[page] = counter.paints; };
+    col.collection()->viewport()->update();
+    const int64_t ahead = visible.last() + 1;
+    ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return col.doc.drawn.contains(ahead); }));
+    EXPECT_GE(paintsBefore.value(ahead), 1);
+    EXPECT_TRUE(col.doc.drawn.contains(visible.last() + col.collection()->prefetchMargin()));
+    EXPECT_FALSE(col.doc.drawn.contains(visible.last() + col.collection()->prefetchMargin() + 1));
+}
+
 // The panel hands the preview its print info (page count already set) before the column is laid
 // out or shown, and never asks for a reload itself: the column's first size must bring the
 // visible thumbnails, and a later size must redraw them to fit.
@@ -328,6 +357,7 @@ TEST(PreviewController, FirstShowingDrawsTheVisiblePagesAndFollowsTheColumnSize)
     EXPECT_EQ(collection->itemAtIndex(0)->pageBadgeText(), QStringLiteral("Page 1 of 4"));
 
     const QSizeF before = controller->pageFetcher()->previewPageSize();
+    doc.drawn.clear();
     window.resize(360, 760);
     fendrel::test::processEventsFor(20);
     const QSizeF after = controller->pageFetcher()->previewPageSize();
@@ -337,6 +367,13 @@ TEST(PreviewController, FirstShowingDrawsTheVisiblePagesAndFollowsTheColumnSize)
     const QImage larger = collection->itemAtIndex(0)->thumbnailImage();
     EXPECT_GT(larger.width(), first.width());
     EXPECT_EQ(pageAt(larger, 0.5, 0.5), 1);
+
+    // Every page is drawn at the new size, those below the view once it has been painted.
+    ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return doc.drawn.contains(3); }));
+    for (qsizetype drawn = -1; drawn != doc.drawn.size();) {
+        drawn = doc.drawn.size();
+        fendrel::test::processEventsFor(100);
+    }
 
     // The same size again redraws nothing.
     doc.drawn.clear();

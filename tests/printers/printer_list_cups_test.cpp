@@ -109,6 +109,25 @@ TEST_F(PrinterListTest, ListsEveryFavouriteQueueInItsSection)
     EXPECT_TRUE(list->printerListForDisplayType(kJWPrinterDisplayNearby).isEmpty());
 }
 
+// The list asked for at the entry point serves a new controller's first rebuild; any other
+// rebuild asks afresh, so a queue added since is listed.
+TEST_F(PrinterListTest, TheListAskedForEarlyServesOnlyAFirstRebuild)
+{
+    JWPrinterListController::prefetchPrinterList();
+    listen();
+    EXPECT_TRUE(byID(list->printerList(), QStringLiteral("fendrel_mono")));
+
+    JWPrinterListController::prefetchPrinterList();
+    const QString queue = QStringLiteral("fendrel_list_early");
+    ASSERT_TRUE(PrintSystem::run({QStringLiteral("lpadmin"), QStringLiteral("-p"), queue, QStringLiteral("-E"),
+                                  QStringLiteral("-v"), QStringLiteral("file:///dev/null"), QStringLiteral("-P"),
+                                  QStringLiteral("/usr/share/ppd/cupsfilters/pxlmono.ppd")}).ok());
+    auto other = JWPrinterListController::initWithPrintInfo(printInfo);
+    other->updatePrinterList(); // not a first list: asks afresh
+    EXPECT_TRUE(processEventsUntil([&] { return byID(other->printerList(), queue) != nullptr; }, 10000));
+    ASSERT_TRUE(PrintSystem::run({QStringLiteral("lpadmin"), QStringLiteral("-x"), queue}).ok());
+}
+
 TEST_F(PrinterListTest, FollowsQueuesAddedAndDeletedReusingWrappers)
 {
     listen();

@@ -67,6 +67,22 @@ QAction *itemTitled(JWPopUpButton *popup, const QString &title)
     return popup->itemWithTitle(title);
 }
 
+// A printer setup tool that does nothing, first on PATH while this lives.
+struct SetupToolOnPath {
+    QTemporaryDir dir;
+    QByteArray oldPath = qgetenv("PATH");
+    SetupToolOnPath()
+    {
+        QFile script(dir.filePath(QStringLiteral("system-config-printer")));
+        if (script.open(QIODevice::WriteOnly))
+            script.write("#!/bin/sh\nexit 0\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", dir.path().toLocal8Bit() + ":/usr/bin:/bin");
+    }
+    ~SetupToolOnPath() { qputenv("PATH", oldPath); }
+};
+
 class PrinterRowsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -234,17 +250,11 @@ TEST_F(PrinterRowsTest, AddedPrinterIsTakenOnceAfterAddPrinterOnly)
     post(QStringLiteral("fendrel_color"));
     EXPECT_EQ(info->currentPrinter()->printerID(), QStringLiteral("fendrel_mono")) << "not asked for";
 
-    QTemporaryDir tool;
-    QFile script(tool.filePath(QStringLiteral("system-config-printer")));
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\nexit 0\n");
-    script.close();
-    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QByteArray oldPath = qgetenv("PATH");
-    qputenv("PATH", tool.path().toLocal8Bit() + ":/usr/bin:/bin");
-    c->showAddPrinter();
-    c->showAddPrinter();
-    qputenv("PATH", oldPath);
+    {
+        const SetupToolOnPath tool;
+        c->showAddPrinter();
+        c->showAddPrinter();
+    }
     EXPECT_TRUE(c->isWaitingForAddedPrinter());
 
     const struct {
@@ -260,9 +270,46 @@ TEST_F(PrinterRowsTest, AddedPrinterIsTakenOnceAfterAddPrinterOnly)
     for (const auto &s : steps) {
         SCOPED_TRACE(s.id);
         post(QString::fromLatin1(s.id));
+        // The queue is opened on a worker before it becomes current.
+        processEventsUntil([&] { return info->currentPrinter()->printerID() == QString::fromLatin1(s.currentAfter); });
+        processEventsFor(200);
         EXPECT_EQ(info->currentPrinter()->printerID(), QString::fromLatin1(s.currentAfter));
         EXPECT_EQ(c->isWaitingForAddedPrinter(), s.stillWaiting);
     }
+}
+
+// A printer the user added, or a queue the creation sheet made, becomes current without the main
+// thread asking the scheduler anything; a panel closed before the answer is left alone.
+TEST_F(PrinterRowsTest, AddedAndCreatedQueuesBecomeCurrentWithoutAMainThreadRequest)
+{
+    auto c = popUp(QStringLiteral("fendrel_mono"));
+    JWPopUpButton *popup = c->printerPopupButton();
+    struct Refusing {
+        Refusing() { JWSetMainThreadRequests(JWMainThreadRequests::Refuse); }
+        ~Refusing() { JWSetMainThreadRequests(JWMainThreadRequests::Allow); }
+    } refusing;
+    const int before = JWMainThreadRequestCount();
+    {
+        const SetupToolOnPath tool;
+        popup->chooseItem(itemTitled(popup, kJWAddPrinterText));
+    }
+    ASSERT_TRUE(processEventsUntil([&] { return c->isWaitingForAddedPrinter(); }));
+    HXDistributedNotificationCenter::defaultCenter().postNotification(kJWAddPrinterTerminateNotification,
+                                                                      QStringLiteral("fendrel_color"));
+    ASSERT_TRUE(processEventsUntil([&] { return info->currentPrinter()->printerID() == QStringLiteral("fendrel_color"); }));
+    EXPECT_FALSE(c->isWaitingForAddedPrinter());
+    EXPECT_TRUE(processEventsUntil([&] { return popup->titleOfSelectedItem() == QStringLiteral("Fendrel Color (Office 2)"); }));
+
+    // What the queue-creation sheet reports when it made a queue.
+    c->queueCreationCompleted(QStringLiteral("fendrel_op"));
+    ASSERT_TRUE(processEventsUntil([&] { return info->currentPrinter()->printerID() == QStringLiteral("fendrel_op"); }));
+    processEventsFor(100);
+    EXPECT_EQ(JWMainThreadRequestCount(), before) << "the scheduler was asked from the main thread";
+
+    c->queueCreationCompleted(QStringLiteral("fendrel_color"));
+    c.reset();
+    processEventsFor(300);
+    EXPECT_EQ(info->currentPrinter()->printerID(), QStringLiteral("fendrel_op")) << "the closed pop-up switched nothing";
 }
 
 TEST_F(PrinterRowsTest, FailedQueueCreationShowsTheCurrentPrinterAndTellsTheUser)
