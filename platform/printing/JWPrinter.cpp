@@ -3,14 +3,10 @@
 // icons and the open PPD.
 #include "JWPrinterPrivate.h"
 
-#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QImage>
-#include <QPainter>
-#include <QPainterPath>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
@@ -673,44 +669,14 @@ QVariant JWPrinterGetPrinterValue(JWPrinter printer, const QString &attributeNam
 
 // ---- icon ----
 
-// A plain printer drawn for queues the scheduler has no picture of.
+// A plain printer for queues the scheduler has no picture of. Its bytes are part of the library,
+// not drawn or read from the toolkit's resources: workers that still run while the process exits
+// ask for it, when the toolkit's graphics and resource state is being torn down.
+#include "JWGenericPrinterPicture.inc"
+
 static QByteArray genericIconPNG()
 {
-    static const QByteArray png = [] {
-        QImage image(128, 128, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QColor outline(70, 74, 82);
-        p.setPen(QPen(outline, 3));
-        // paper coming in at the top
-        p.setBrush(QColor(250, 250, 250));
-        p.drawRect(QRectF(34, 10, 60, 40));
-        // body
-        QPainterPath body;
-        body.addRoundedRect(QRectF(12, 42, 104, 52), 10, 10);
-        p.setBrush(QColor(196, 201, 210));
-        p.drawPath(body);
-        // output slot and the sheet leaving it
-        p.setBrush(QColor(90, 95, 104));
-        p.drawRect(QRectF(28, 78, 72, 8));
-        p.setBrush(QColor(255, 255, 255));
-        p.drawRect(QRectF(34, 84, 60, 34));
-        p.setPen(QPen(QColor(150, 155, 165), 2));
-        for (int y = 92; y <= 110; y += 6)
-            p.drawLine(QPointF(42, y), QPointF(86, y));
-        // status light
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(60, 170, 90));
-        p.drawEllipse(QPointF(100, 56), 4, 4);
-        p.end();
-        QByteArray data;
-        QBuffer buffer(&data);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return data;
-    }();
-    return png;
+    return QByteArray::fromRawData(reinterpret_cast<const char *>(kGenericPrinterPNG), sizeof kGenericPrinterPNG);
 }
 
 // GET of a resource on the scheduler, at most `cap` bytes; empty when it fails.
