@@ -46,12 +46,12 @@ JWPresetList withBehavior(const JWPresetList &list, int64_t behavior)
 } // namespace
 
 JWPresetsController::JWPresetsController(std::shared_ptr<HXPrintInfo> printInfo)
-    : m_printInfo(std::move(printInfo))
+    : m_printInfo(printInfo)
 {
-    if (!m_printInfo)
+    if (!printInfo)
         return;
-    m_observedPrinter = m_printInfo->currentPrinter();
-    m_printInfoToken = m_printInfo->observe(kCurrentPrinterKey, [this] { observeValueForKeyPath(kCurrentPrinterKey); });
+    m_observedPrinter = printInfo->currentPrinter();
+    m_printInfoToken = printInfo->observe(kCurrentPrinterKey, [this] { observeValueForKeyPath(kCurrentPrinterKey); });
     observePrinter();
     loadPrinterPresets();
     loadCustomGlobalPresets();
@@ -70,7 +70,7 @@ void JWPresetsController::observeValueForKeyPath(const QString &keyPath)
 {
     if (keyPath == kCurrentPrinterKey) {
         m_printerToken.cancel();
-        setObservedPrinter(m_printInfo ? m_printInfo->currentPrinter() : nullptr);
+        setObservedPrinter(currentPrinter());
         observePrinter();
         setIppPresets(std::nullopt);
         setPrinterPresets(std::nullopt);
@@ -81,9 +81,15 @@ void JWPresetsController::observeValueForKeyPath(const QString &keyPath)
     }
 }
 
+std::shared_ptr<HXPrinterWrapper> JWPresetsController::currentPrinter() const
+{
+    const auto printInfo = this->printInfo();
+    return printInfo ? printInfo->currentPrinter() : nullptr;
+}
+
 JWPrinter JWPresetsController::currentJWPrinter()
 {
-    const auto printer = m_printInfo ? m_printInfo->currentPrinter() : nullptr;
+    const auto printer = currentPrinter();
     return printer ? printer->jwPrinter() : nullptr;
 }
 
@@ -91,9 +97,10 @@ JWPrinter JWPresetsController::currentJWPrinter()
 
 std::shared_ptr<JWPresetObject> JWPresetsController::defaultSettingsPreset()
 {
-    if (!m_defaultSettingsPreset && m_printInfo)
+    const auto printInfo = this->printInfo();
+    if (!m_defaultSettingsPreset && printInfo)
         m_defaultSettingsPreset = JWPresetObject::initWithPrintInfo(
-            m_printInfo, jwGetLocalizedString(QStringLiteral("Default Settings")), kJWPresetTypeDefaultSettings,
+            printInfo, jwGetLocalizedString(QStringLiteral("Default Settings")), kJWPresetTypeDefaultSettings,
             kJWPresetBehaviorReplace, true);
     return m_defaultSettingsPreset;
 }
@@ -106,10 +113,11 @@ void JWPresetsController::setDefaultSettingsPreset(std::shared_ptr<JWPresetObjec
 
 std::shared_ptr<JWPresetObject> JWPresetsController::lastUsedSettingsPreset()
 {
-    if (m_lastUsedSettingsPreset || !m_printInfo)
+    const auto printInfo = this->printInfo();
+    if (m_lastUsedSettingsPreset || !printInfo)
         return m_lastUsedSettingsPreset;
     const QString name = jwGetLocalizedString(QStringLiteral("Last Used Settings"));
-    const auto printer = m_printInfo->currentPrinter();
+    const auto printer = printInfo->currentPrinter();
     QVariant stored;
     if (JWPrinter jw = currentJWPrinter())
         stored = RXBCopyDictionaryPresetPrintingPref(true, kJWLastUsedSettingsPref, jw);
@@ -123,7 +131,7 @@ std::shared_ptr<JWPresetObject> JWPresetsController::lastUsedSettingsPreset()
             settings, name, kJWPresetTypeLastUsedSettings, kJWPresetBehaviorReplace, printer, false);
     } else {
         m_lastUsedSettingsPreset = JWPresetObject::initWithPrintInfo(
-            m_printInfo, name, kJWPresetTypeLastUsedSettings, kJWPresetBehaviorReplace, false);
+            printInfo, name, kJWPresetTypeLastUsedSettings, kJWPresetBehaviorReplace, false);
     }
     return m_lastUsedSettingsPreset;
 }
@@ -177,9 +185,9 @@ void JWPresetsController::setCustomGlobalPresets(const std::optional<JWPresetLis
     didChangeValueForKey(QStringLiteral("customGlobalPresets"));
 }
 
-void JWPresetsController::setPrintInfo(std::shared_ptr<HXPrintInfo> printInfo)
+void JWPresetsController::setPrintInfo(const std::shared_ptr<HXPrintInfo> &printInfo)
 {
-    m_printInfo = std::move(printInfo);
+    m_printInfo = printInfo;
     didChangeValueForKey(QStringLiteral("printInfo"));
 }
 
@@ -205,7 +213,7 @@ void JWPresetsController::loadPrinterPresets()
 void JWPresetsController::loadIPPPresets()
 {
     JWPresetList list;
-    const auto printer = m_printInfo ? m_printInfo->currentPrinter() : nullptr;
+    const auto printer = currentPrinter();
     if (printer) {
         for (const QVariant &entry : printer->ippPresets()) {
             const QVariantMap record = entry.toMap();
@@ -226,13 +234,13 @@ void JWPresetsController::loadOldPrinterPresets()
     if (m_printerPresets)
         return;
     QString graphicsType;
-    if (m_printInfo)
-        JWSessionGetPresetGraphicsType(m_printInfo->JWPrintSession(), &graphicsType);
+    if (const auto printInfo = this->printInfo())
+        JWSessionGetPresetGraphicsType(printInfo->JWPrintSession(), &graphicsType);
     if (graphicsType.isEmpty())
         graphicsType = QStringLiteral("General");
 
     JWPresetList list;
-    const auto printer = m_printInfo ? m_printInfo->currentPrinter() : nullptr;
+    const auto printer = currentPrinter();
     QList<JWPreset> presets;
     if (printer && printer->jwPrinter() && graphicsType != QLatin1String("None")
         && JWPrinterCopyPresets(printer->jwPrinter(), &presets) == kJWNoErr && !presets.isEmpty()) {
@@ -262,7 +270,7 @@ JWPresetList JWPresetsController::readCustomPresets(bool perPrinter, int64_t typ
     JWPrinter jw = perPrinter ? currentJWPrinter() : nullptr;
     if (perPrinter && !jw)
         return list;
-    const auto printer = perPrinter && m_printInfo ? m_printInfo->currentPrinter() : nullptr;
+    const auto printer = perPrinter ? currentPrinter() : nullptr;
     bool migrate = false;
     const QVariantList info = RXBCopyArrayPresetPrintingPref(perPrinter, kJWCustomPresetsInfoPref, jw).toList();
     if (!info.isEmpty()) {
@@ -345,9 +353,10 @@ JWStatus JWPresetsController::updateCustomGlobalPresetsPref()
 
 void JWPresetsController::updateLastUsedSettingsPreset()
 {
-    if (!m_printInfo)
+    const auto printInfo = this->printInfo();
+    if (!printInfo)
         return;
-    const auto preset = JWPresetObject::initWithPrintInfo(m_printInfo, jwGetLocalizedString(QStringLiteral("Last Used Settings")),
+    const auto preset = JWPresetObject::initWithPrintInfo(printInfo, jwGetLocalizedString(QStringLiteral("Last Used Settings")),
                                                           kJWPresetTypeLastUsedSettings, kJWPresetBehaviorReplace, false);
     const auto settings = preset ? preset->loadPresetPrintSettingsDict() : std::nullopt;
     JWPrinter jw = currentJWPrinter();

@@ -66,8 +66,10 @@ public:
     bool hasCustomGlobalPresets() const { return m_customGlobalPresets.has_value(); }
     void setCustomGlobalPresets(const std::optional<JWPresetList> &presets);
 
-    std::shared_ptr<HXPrintInfo> printInfo() const { return m_printInfo; }
-    void setPrintInfo(std::shared_ptr<HXPrintInfo> printInfo);
+    // The print info keeps its controller (presetsController()), so the controller only refers
+    // to it: null once the print info is gone.
+    std::shared_ptr<HXPrintInfo> printInfo() const { return m_printInfo.lock(); }
+    void setPrintInfo(const std::shared_ptr<HXPrintInfo> &printInfo);
     std::shared_ptr<HXPrinterWrapper> observedPrinter() const { return m_observedPrinter; }
     void setObservedPrinter(std::shared_ptr<HXPrinterWrapper> printer);
 
@@ -102,6 +104,7 @@ public:
     void observeValueForKeyPath(const QString &keyPath);
 
 private:
+    std::shared_ptr<HXPrinterWrapper> currentPrinter() const;
     JWPrinter currentJWPrinter();
     // The user's presets named by one list preference (the new form, else the older names, which
     // are then moved to the new form), per printer or for all printers.
@@ -115,7 +118,7 @@ private:
     std::optional<JWPresetList> m_printerPresets;
     std::optional<JWPresetList> m_customPrinterPresets;
     std::optional<JWPresetList> m_customGlobalPresets;
-    std::shared_ptr<HXPrintInfo> m_printInfo;
+    std::weak_ptr<HXPrintInfo> m_printInfo;
     std::shared_ptr<HXPrinterWrapper> m_observedPrinter;
     HXObservationToken m_printInfoToken;
     HXObservationToken m_printerToken;

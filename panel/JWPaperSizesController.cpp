@@ -48,6 +48,14 @@ JWPaperSizesController::JWPaperSizesController(const QString &interfaceName, HXB
 
 JWPaperSizesController::~JWPaperSizesController()
 {
+    // A custom-size sheet still open goes with the row: nothing else would ever end it, and it
+    // keeps the print info with everything that hangs on it.
+    if (JWCustomPapersWindowController *sheet = m_customPapersSheet) {
+        m_customPapersSheet = nullptr;
+        const QPointer<QWidget> window = sheet->window();
+        delete sheet;
+        delete window.data();
+    }
     m_willPopUpToken.cancel();
     m_printerObservations.clear();
     m_formattingPrinterObservations.clear();

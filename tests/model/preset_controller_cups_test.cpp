@@ -152,3 +152,34 @@ TEST_F(PresetsController, PrinterChangeReloadsThePrinterListsOnly)
     EXPECT_EQ(controller->customPrinterPresets().value(0)->printer(), color);
     EXPECT_EQ(controller->customGlobalPresets(), global) << "the list for all printers is untouched";
 }
+
+// The print info keeps its presets controller; a controller that kept the print info in turn would
+// keep both, with the printer and its PPD, for the process's life once a panel ends unfinished.
+TEST_F(PresetsController, APrintInfoLetGoTakesItsControllerAlongAndAControllerKeptAloneAsksNothing)
+{
+    std::weak_ptr<HXPrintInfo> info;
+    std::weak_ptr<JWPresetsController> controller;
+    std::shared_ptr<JWPresetsController> kept;
+    for (const bool keepController : {false, true}) {
+        SCOPED_TRACE(keepController ? "controller kept" : "nothing kept");
+        {
+            auto made = panelPrintInfo(QString::fromLatin1(kPresetQueue));
+            auto presets = made->presetsController();
+            ASSERT_TRUE(presets->defaultSettingsPreset());
+            ASSERT_TRUE(presets->lastUsedSettingsPreset());
+            ASSERT_FALSE(presets->printerPresets().isEmpty());
+            info = made;
+            controller = presets;
+            if (keepController)
+                kept = presets;
+        }
+        fendrel::test::processEventsFor(50);
+        EXPECT_TRUE(info.expired());
+        EXPECT_EQ(controller.expired(), !keepController);
+    }
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->printInfo(), nullptr);
+    kept->updateLastUsedSettingsPreset();
+    kept->loadCustomGlobalPresets();
+    EXPECT_TRUE(kept->customPrinterPresets().isEmpty());
+}

@@ -139,6 +139,31 @@ TEST_F(PaperSizes, APPDQueueListsItsPapersWithoutHeadersAndFollowsThePaper)
     EXPECT_EQ(off.paperPopupButton()->numberOfItems(), 0);
 }
 
+// A row that goes while its custom-size sheet is open (the panel closed under it) takes the sheet
+// along, and with it the last hold on the print info.
+TEST_F(PaperSizes, ARowGoneWithItsCustomSizeSheetOpenTakesTheSheetAndLetsGoOfThePrintInfo)
+{
+    HXSheetPresenter::setResponder([](QDialog *, HXSheetPresenter::Mode, QWidget *) { return HXSheetPresenter::kShowForReal; });
+    std::weak_ptr<HXPrintInfo> gone;
+    QPointer<JWCustomPapersWindowController> sheet;
+    QPointer<QWidget> window;
+    {
+        auto info = printInfoWithFlags(kJWPanelOptionPaperSize);
+        auto row = rowFor(info, "fendrel_mono");
+        row->view()->show();
+        row->paperPopupButton()->chooseItem(row->paperPopupButton()->lastItem());
+        sheet = row->customPapersSheet();
+        ASSERT_TRUE(sheet);
+        window = sheet->window();
+        ASSERT_TRUE(window && window->isVisible());
+        gone = info;
+    }
+    fendrel::test::processEventsFor(50);
+    EXPECT_TRUE(sheet.isNull());
+    EXPECT_TRUE(window.isNull());
+    EXPECT_TRUE(gone.expired());
+}
+
 TEST_F(PaperSizes, TheDriverlessPrinterHeadsItsLoadedMediaFirst)
 {
     auto info = printInfoWithFlags(kJWPanelOptionPaperSize);
