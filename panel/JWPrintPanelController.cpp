@@ -14,6 +14,7 @@
 #include "platform/printing/JWPrintSettings.h"
 
 #include <QFrame>
+#include <algorithm>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -156,6 +157,23 @@ int JWPrintPanelController::runModal()
 }
 
 JWPrintOptionController *JWPrintPanelController::pane(Role role) const
+{
+    // The further panes come on later turns and show together once the last one is judged: asking
+    // for any of them meanwhile builds the rest.
+    const bool further = role != Role::PrinterOptions && role != Role::StandardOptions && role != Role::Fax;
+    if (further && !m_buildingDeferredRole && !m_deferredPanes.empty())
+        const_cast<JWPrintPanelController *>(this)->buildDeferredPanes();
+    return builtPane(role);
+}
+
+HXStackView *JWPrintPanelController::moreOptionsStackView() const
+{
+    if (!m_buildingDeferredRole && !m_deferredPanes.empty())
+        const_cast<JWPrintPanelController *>(this)->buildDeferredPanes();
+    return m_moreOptionsStackView;
+}
+
+JWPrintOptionController *JWPrintPanelController::builtPane(Role role) const
 {
     auto it = m_panes.find(role);
     return it == m_panes.end() ? nullptr : it->second.data();
