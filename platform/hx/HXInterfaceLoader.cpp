@@ -14,6 +14,7 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -105,8 +106,19 @@ bool enumValueExists(const QString &qualified)
     return false;
 }
 
-// The widget and layout classes Qt's loader offers: looking for them scans the designer plug-in
-// folders, so it is done once per process.
+// Qt's loader loads every designer plug-in it finds as it is made; the one Qt ships brings the
+// whole QML stack with it (some 6 MiB), for a widget class no description here names. Builders
+// are made with no plug-in folders to look in: the toolkit's and this system's classes only.
+std::unique_ptr<Builder> makeBuilder()
+{
+    const QStringList paths = QCoreApplication::libraryPaths();
+    QCoreApplication::setLibraryPaths({});
+    auto builder = std::make_unique<Builder>();
+    QCoreApplication::setLibraryPaths(paths);
+    return builder;
+}
+
+// The widget and layout classes Qt's loader offers, found once per process.
 struct QtClasses {
     QSet<QString> widgets;
     QSet<QString> layouts;
@@ -115,18 +127,18 @@ struct QtClasses {
 const QtClasses &qtClasses()
 {
     static const QtClasses classes = [] {
-        Builder builder;
+        const std::unique_ptr<Builder> builder = makeBuilder();
         QtClasses c;
-        for (const QString &w : builder.availableWidgets())
+        for (const QString &w : builder->availableWidgets())
             c.widgets.insert(w);
-        for (const QString &l : builder.availableLayouts())
+        for (const QString &l : builder->availableLayouts())
             c.layouts.insert(l);
         return c;
     }();
     return classes;
 }
 
-// Builders are costly to make (each scans the plug-in folders) and a load may start another
+// Builders are costly to make and a load may start another
 // (a row's description inside a pane's): each load borrows an idle one.
 class BorrowedBuilder {
 public:
@@ -139,7 +151,7 @@ public:
         }
         locker.unlock();
         if (!m_builder)
-            m_builder = std::make_unique<Builder>();
+            m_builder = makeBuilder();
     }
     ~BorrowedBuilder()
     {
