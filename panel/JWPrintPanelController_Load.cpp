@@ -100,7 +100,7 @@ void JWPrintPanelController::givePrintInfoToBuiltPanes()
     }
 }
 
-// The further panes are many and none shows before the user scrolls to it: window load leaves
+// The further panes are many and sit in the box under the standard section: window load leaves
 // them to later turns of the event loop, one pane a turn, so that the window shows at once and
 // the main thread never stalls for long. Asking for one of them builds the rest at once.
 void JWPrintPanelController::buildNextDeferredPane()
