@@ -5,6 +5,7 @@
 #include "model/JWPrintInfoTypes.h"
 #include "model/helpers/JWHelpers.h"
 #include "platform/hx/HXButton.h"
+#include "platform/hx/HXDispatch.h"
 #include "platform/hx/HXLayoutConstraint.h"
 #include "platform/hx/HXLog.h"
 #include "platform/hx/HXPrintInfo.h"
@@ -13,7 +14,12 @@
 #include "platform/hx/HXStackView.h"
 #include "platform/printing/JWPrintSettings.h"
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QFrame>
+#include <QGuiApplication>
+#include <algorithm>
+#include <mutex>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -22,6 +28,20 @@ const QString kJWDoPrintNotification = QStringLiteral("JWDoPrintNotification");
 const QString kJWHelpAnchorRequestedNotification = QStringLiteral("JWHelpAnchorRequestedNotification");
 
 namespace {
+// The first text a process measures fills the font database (fontconfig reads its whole
+// configuration, the first face is opened): in a process whose first window is the panel that
+// starts on a worker while the descriptions load, not in the middle of the window's first layout.
+void warmFontsOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+            return;
+        const QFont font = QGuiApplication::font();
+        hxDispatchGlobal([font] { (void)QFontMetrics(font).boundingRect(QStringLiteral("Print")); });
+    });
+}
+
 // The window description's owner: binds its outlets into the panel's fields.
 class PanelWindowContent : public HXViewController {
 public:
@@ -93,6 +113,7 @@ QDialog *JWPrintPanelController::panelWindow()
 void JWPrintPanelController::loadWindow()
 {
     m_loadingWindow = true;
+    warmFontsOnce();
     auto *content = new PanelWindowContent;
     content->initWithInterfaceName(m_windowInterfaceName, FendrelBundle());
     bindWindowOutlets(content);
@@ -156,6 +177,23 @@ int JWPrintPanelController::runModal()
 }
 
 JWPrintOptionController *JWPrintPanelController::pane(Role role) const
+{
+    // The further panes come on later turns and show together once the last one is judged: asking
+    // for any of them meanwhile builds the rest.
+    const bool further = role != Role::PrinterOptions && role != Role::StandardOptions && role != Role::Fax;
+    if (further && !m_buildingDeferredRole && !m_deferredPanes.empty())
+        const_cast<JWPrintPanelController *>(this)->buildDeferredPanes();
+    return builtPane(role);
+}
+
+HXStackView *JWPrintPanelController::moreOptionsStackView() const
+{
+    if (!m_buildingDeferredRole && !m_deferredPanes.empty())
+        const_cast<JWPrintPanelController *>(this)->buildDeferredPanes();
+    return m_moreOptionsStackView;
+}
+
+JWPrintOptionController *JWPrintPanelController::builtPane(Role role) const
 {
     auto it = m_panes.find(role);
     return it == m_panes.end() ? nullptr : it->second.data();

@@ -31,6 +31,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class HXPrintInfo;
@@ -123,7 +124,10 @@ public:
     bool isChoosingInitialPrinter() const { return m_initialPrinterPending; }
 
     // ---- Parts, for the panel's neighbours (null when absent)
+    // Asking for a further pane that is still to be built builds the rest of them first.
     JWPrintOptionController *pane(Role role) const;
+    // Whether further panes are still to be built (each on a later turn of the event loop).
+    bool isBuildingPanes() const { return !m_deferredPanes.empty(); }
     JWApplicationOptionsHost *appOptionsViewController() const { return m_appOptions.get(); }
     HXViewController *printPreviewController() const { return m_printPreviewController; }
     HXViewController *pdfServicesController() const { return m_pdfServicesController; }
@@ -133,7 +137,8 @@ public:
     HXButton *cancelButton() const { return m_cancelButton; }
     HXStackView *printersSectionStackView() const { return m_printersSectionStackView; }
     HXStackView *printOptionsStackView() const { return m_printOptionsStackView; }
-    HXStackView *moreOptionsStackView() const { return m_moreOptionsStackView; }
+    // The further panes' stack, with every pane in it (those still to come are built first).
+    HXStackView *moreOptionsStackView() const;
     QWidget *sidebarView() const { return m_sidebarView; }
     HXSplitViewController *splitViewController() const { return m_splitViewController; }
     HXLayoutConstraint *printOptionsViewWidthConstraint() const { return m_printOptionsViewWidthConstraint; }
@@ -173,6 +178,13 @@ private:
     void buildSideBar();
     void buildSections();
     void addPane(Role role, HXStackView *stack);
+    // A pane as far as it is built, without building any.
+    JWPrintOptionController *builtPane(Role role) const;
+    void makePane(Role role, const std::function<void(JWPrintOptionController *)> &beforeLoad = {});
+    void buildNextDeferredPane();
+    void buildDeferredPanes();
+    void buildDeferredPane(Role role);
+    void givePrintInfoToBuiltPanes();
     void observePrintInfo();
     void currentPrinterDidChange();
     void scalingFactorDidChange();
@@ -216,6 +228,11 @@ private:
 
     // Sections, panes and collaborators, owned by the panel.
     std::map<Role, QPointer<JWPrintOptionController>> m_panes;
+    // The further panes window load left to later turns of the event loop, in stacking order.
+    std::vector<Role> m_deferredPanes;
+    std::optional<Role> m_buildingDeferredRole;
+    // The panes still to get the print info, in the order they get it.
+    std::vector<Role> m_printInfoOrder;
     std::unique_ptr<JWApplicationOptionsHost> m_appOptions;
     QPointer<HXViewController> m_printPreviewController;
     QPointer<HXViewController> m_pdfServicesController;

@@ -31,6 +31,7 @@
 #include <QLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 using JWPrintPanelSections::Role;
@@ -63,19 +64,83 @@ void JWPrintPanelController::windowDidLoad()
     buildSections();
     observePrintInfo();
 
-    // Every pane exists: each gets the print info, in this order, and starts its own work.
+    // Every pane built so far gets the print info, in this order, and starts its own work; the
+    // further panes get it as they are built, in the same order.
     if (auto *preview = qobject_cast<JWPrintPreviewController *>(m_printPreviewController.data()))
         preview->setPrintInfo(m_printInfo);
     if (auto *pdf = dynamic_cast<JWPanelPDFServices *>(m_pdfServicesController.data()))
         pdf->setPrintInfo(m_printInfo);
-    for (Role role : {Role::PrinterOptions, Role::StandardOptions, Role::Fax, Role::PageAttributes, Role::MediaQuality,
-                      Role::Layout, Role::PaperHandling, Role::OptionalJobSecurity, Role::Watermark,
-                      Role::FinishingOptions, Role::PrinterInfo, Role::VendorPrinterOptions}) {
-        if (JWPrintOptionController *p = pane(role))
-            p->setPrintInfo(m_printInfo);
-    }
+    m_printInfoOrder = {Role::PrinterOptions, Role::StandardOptions, Role::Fax, Role::PageAttributes, Role::MediaQuality,
+                        Role::Layout, Role::PaperHandling, Role::OptionalJobSecurity, Role::Watermark,
+                        Role::FinishingOptions, Role::PrinterInfo, Role::VendorPrinterOptions};
+    givePrintInfoToBuiltPanes();
     updatePrinterOptionsList();
     prepareSizing();
+    if (!m_deferredPanes.empty()) {
+        QPointer<JWPrintPanelController> self(this);
+        hxDispatchMain(this, [self] {
+            if (self)
+                self->buildNextDeferredPane();
+        });
+    }
+}
+
+// Sends setPrintInfo to the panes in their fixed order, as far as they are built: a pane whose
+// turn comes before an unbuilt one waits for it.
+void JWPrintPanelController::givePrintInfoToBuiltPanes()
+{
+    while (!m_printInfoOrder.empty()) {
+        const Role role = m_printInfoOrder.front();
+        if (std::find(m_deferredPanes.begin(), m_deferredPanes.end(), role) != m_deferredPanes.end()
+            || (m_buildingDeferredRole && *m_buildingDeferredRole == role))
+            return;
+        m_printInfoOrder.erase(m_printInfoOrder.begin());
+        if (JWPrintOptionController *p = builtPane(role))
+            p->setPrintInfo(m_printInfo);
+    }
+}
+
+// The further panes are many and sit in the box under the standard section: window load leaves
+// them to later turns of the event loop, one pane a turn, so that the window shows at once and
+// the main thread never stalls for long. Asking for one of them builds the rest at once.
+void JWPrintPanelController::buildNextDeferredPane()
+{
+    if (!m_deferredPanes.empty() && m_dismissalCode < 0) {
+        const Role role = m_deferredPanes.front();
+        m_deferredPanes.erase(m_deferredPanes.begin());
+        buildDeferredPane(role);
+        if (!m_deferredPanes.empty()) {
+            QPointer<JWPrintPanelController> self(this);
+            hxDispatchMain(this, [self] {
+                if (self)
+                    self->buildNextDeferredPane();
+            });
+            return;
+        }
+        updatePrinterOptionsList();
+    }
+}
+
+void JWPrintPanelController::buildDeferredPanes()
+{
+    while (!m_deferredPanes.empty()) {
+        const Role role = m_deferredPanes.front();
+        m_deferredPanes.erase(m_deferredPanes.begin());
+        buildDeferredPane(role);
+    }
+    updatePrinterOptionsList();
+}
+
+void JWPrintPanelController::buildDeferredPane(Role role)
+{
+    m_buildingDeferredRole = role;
+    makePane(role);
+    addPane(role, m_moreOptionsStackView);
+    // Each shows once the visibility pass after the last one has judged them all.
+    if (JWPrintOptionController *p = builtPane(role); p && m_moreOptionsStackView)
+        m_moreOptionsStackView->setVisibilityPriority(HXStackView::VisibilityPriorityNotVisible, p->view());
+    m_buildingDeferredRole.reset();
+    givePrintInfoToBuiltPanes();
 }
 
 // The application's printer, else the user's default, else the session's: it becomes the print
@@ -219,34 +284,36 @@ void JWPrintPanelController::buildSideBar()
 
 void JWPrintPanelController::addPane(Role role, HXStackView *stack)
 {
-    JWPrintOptionController *p = pane(role);
+    JWPrintOptionController *p = builtPane(role);
     if (p && stack)
         stack->addArrangedSubview(p->view());
 }
 
-// Every section and pane, in the fixed order; a pane whose class is not there is left out.
+void JWPrintPanelController::makePane(Role role, const std::function<void(JWPrintOptionController *)> &beforeLoad)
+{
+    const JWPrintPanelSections::Entry &e = JWPrintPanelSections::entry(role);
+    HXViewController *made = JWPrintPanelSections::makeController(e.className);
+    auto *p = qobject_cast<JWPrintOptionController *>(made);
+    if (!p) {
+        delete made;
+        return;
+    }
+    p->setParent(this);
+    p->initWithInterfaceName(e.interfaceName, FendrelBundle());
+    if (beforeLoad)
+        beforeLoad(p);
+    if (!p->view()) {
+        delete p;
+        return;
+    }
+    m_panes[role] = p;
+}
+
+// Every section and pane, in the fixed order; a pane whose class is not there is left out. The
+// further panes after the application's are left to later turns (buildNextDeferredPane).
 void JWPrintPanelController::buildSections()
 {
-    const auto make = [this](Role role, const std::function<void(JWPrintOptionController *)> &beforeLoad = {}) {
-        const JWPrintPanelSections::Entry &e = JWPrintPanelSections::entry(role);
-        HXViewController *made = JWPrintPanelSections::makeController(e.className);
-        auto *p = qobject_cast<JWPrintOptionController *>(made);
-        if (!p) {
-            delete made;
-            return;
-        }
-        p->setParent(this);
-        p->initWithInterfaceName(e.interfaceName, FendrelBundle());
-        if (beforeLoad)
-            beforeLoad(p);
-        if (!p->view()) {
-            delete p;
-            return;
-        }
-        m_panes[role] = p;
-    };
-
-    make(Role::PrinterOptions);
+    makePane(Role::PrinterOptions);
     addPane(Role::PrinterOptions, m_printersSectionStackView);
 
     QList<JWDisclosurePrintOptionController *> accessories, plugins;
@@ -258,16 +325,16 @@ void JWPrintPanelController::buildSections()
     const bool copiesPagesPane = m_appOptions && m_appOptions->hasCopiesPagesPDE();
 
     // With the application's Copies & Pages pane the section offers only two-sided printing.
-    make(Role::StandardOptions, [copiesPagesPane](JWPrintOptionController *p) {
+    makePane(Role::StandardOptions, [copiesPagesPane](JWPrintOptionController *p) {
         if (copiesPagesPane)
             JWPrintPanelSections::invokeWithBool(p, "setShowDuplexOnly", true);
     });
     if (!copiesPagesPane)
         addPane(Role::StandardOptions, m_printOptionsStackView);
 
-    make(Role::Fax);
+    makePane(Role::Fax);
     addPane(Role::Fax, m_moreOptionsStackView);
-    if (auto *fax = qobject_cast<JWDisclosurePrintOptionController *>(pane(Role::Fax)))
+    if (auto *fax = qobject_cast<JWDisclosurePrintOptionController *>(builtPane(Role::Fax)))
         fax->showExpandedPrintOption(true);
 
     for (JWDisclosurePrintOptionController *a : accessories)
@@ -294,12 +361,9 @@ void JWPrintPanelController::buildSections()
         m_printOptionsViewWidthConstraint->setConstant(frameWidth < widest ? 543.0 : frameWidth);
     }
 
-    for (Role role : {Role::PageAttributes, Role::MediaQuality, Role::Layout, Role::PaperHandling,
-                      Role::OptionalJobSecurity, Role::Watermark, Role::FinishingOptions,
-                      Role::VendorPrinterOptions, Role::PrinterInfo}) {
-        make(role);
-        addPane(role, m_moreOptionsStackView);
-    }
+    m_deferredPanes = {Role::PageAttributes, Role::MediaQuality, Role::Layout, Role::PaperHandling,
+                       Role::OptionalJobSecurity, Role::Watermark, Role::FinishingOptions,
+                       Role::VendorPrinterOptions, Role::PrinterInfo};
     if (m_printOptionsStackView && m_moreOptionsSectionBox) {
         m_printOptionsStackView->addArrangedSubview(m_moreOptionsSectionBox);
         m_moreOptionsSectionBox->show();
@@ -316,8 +380,8 @@ void JWPrintPanelController::buildSections()
         }
     }
 
-    if (!copiesPagesPane && pane(Role::StandardOptions))
-        m_standardOptionsView = pane(Role::StandardOptions)->view();
+    if (!copiesPagesPane && builtPane(Role::StandardOptions))
+        m_standardOptionsView = builtPane(Role::StandardOptions)->view();
     if (firstAppPane)
         m_firstApplicationOptionView = firstAppPane->view();
 }

@@ -37,30 +37,30 @@ void JWPrintPanelController::updatePrinterOptionsList()
     const bool fax = printer && printer->isFax();
 
     if (m_appOptions && m_appOptions->hasCopiesPagesPDE())
-        if (JWPrintOptionController *standard = pane(Role::StandardOptions))
+        if (JWPrintOptionController *standard = builtPane(Role::StandardOptions))
             setPaneShown(stack, standard, standard->shouldBeShown());
     // The required level (2) belongs to the printer options section.
-    setPaneShown(stack, pane(Role::OptionalJobSecurity),
+    setPaneShown(stack, builtPane(Role::OptionalJobSecurity),
                  printer && (printer->jobAccountIDOptions() == kJWJobSecurityOptional ||
                              printer->jobPINOptions() == kJWJobSecurityOptional));
-    setPaneShown(stack, pane(Role::PageAttributes), m_printInfo->panelOptionFlags() & kJWPanelOptionPageAttributes);
+    setPaneShown(stack, builtPane(Role::PageAttributes), m_printInfo->panelOptionFlags() & kJWPanelOptionPageAttributes);
     if (m_appOptions)
         for (JWDisclosurePrintOptionController *accessory : m_appOptions->appAccessoryControllers())
             setPaneShown(stack, accessory, true);
-    setPaneShown(stack, pane(Role::Layout), true);
-    setPaneShown(stack, pane(Role::PaperHandling), true);
-    setPaneShown(stack, pane(Role::MediaQuality), wiskel);
+    setPaneShown(stack, builtPane(Role::Layout), true);
+    setPaneShown(stack, builtPane(Role::PaperHandling), true);
+    setPaneShown(stack, builtPane(Role::MediaQuality), wiskel);
     // A pane is asked only when the printer test before it passes.
     JWPrintOptionController *p = nullptr;
-    if ((p = pane(Role::Watermark)))
+    if ((p = builtPane(Role::Watermark)))
         setPaneShown(stack, p, wiskel && p->shouldBeShown());
-    if ((p = pane(Role::FinishingOptions)))
+    if ((p = builtPane(Role::FinishingOptions)))
         setPaneShown(stack, p, wiskel && p->shouldBeShown());
-    if ((p = pane(Role::PrinterInfo)))
+    if ((p = builtPane(Role::PrinterInfo)))
         setPaneShown(stack, p, p->shouldBeShown());
-    if ((p = pane(Role::Fax)))
+    if ((p = builtPane(Role::Fax)))
         setPaneShown(stack, p, fax && p->shouldBeShown());
-    if ((p = pane(Role::VendorPrinterOptions)))
+    if ((p = builtPane(Role::VendorPrinterOptions)))
         setPaneShown(stack, p, !wiskel && p->shouldBeShown());
 }
 

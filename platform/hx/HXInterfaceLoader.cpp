@@ -14,6 +14,7 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -28,6 +29,9 @@
 #include <QMetaEnum>
 #include <QSet>
 #include <QXmlStreamReader>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -102,22 +106,96 @@ bool enumValueExists(const QString &qualified)
     return false;
 }
 
+// Qt's loader loads every designer plug-in it finds as it is made; the one Qt ships brings the
+// whole QML stack with it (some 6 MiB), for a widget class no description here names. Builders
+// are made with no plug-in folders to look in: the toolkit's and this system's classes only.
+std::unique_ptr<Builder> makeBuilder()
+{
+    const QStringList paths = QCoreApplication::libraryPaths();
+    QCoreApplication::setLibraryPaths({});
+    auto builder = std::make_unique<Builder>();
+    QCoreApplication::setLibraryPaths(paths);
+    return builder;
+}
+
+// The widget and layout classes Qt's loader offers, found once per process.
+struct QtClasses {
+    QSet<QString> widgets;
+    QSet<QString> layouts;
+};
+
+const QtClasses &qtClasses()
+{
+    static const QtClasses classes = [] {
+        const std::unique_ptr<Builder> builder = makeBuilder();
+        QtClasses c;
+        for (const QString &w : builder->availableWidgets())
+            c.widgets.insert(w);
+        for (const QString &l : builder->availableLayouts())
+            c.layouts.insert(l);
+        return c;
+    }();
+    return classes;
+}
+
+// Builders are costly to make and a load may start another
+// (a row's description inside a pane's): each load borrows an idle one.
+class BorrowedBuilder {
+public:
+    BorrowedBuilder()
+    {
+        QMutexLocker locker(&mutex());
+        if (!idle().empty()) {
+            m_builder = std::move(idle().back());
+            idle().pop_back();
+        }
+        locker.unlock();
+        if (!m_builder)
+            m_builder = makeBuilder();
+    }
+    ~BorrowedBuilder()
+    {
+        QMutexLocker locker(&mutex());
+        idle().push_back(std::move(m_builder));
+    }
+    Builder *operator->() const { return m_builder.get(); }
+
+private:
+    static QMutex &mutex()
+    {
+        static QMutex m;
+        return m;
+    }
+    static std::vector<std::unique_ptr<Builder>> &idle()
+    {
+        static auto *builders = new std::vector<std::unique_ptr<Builder>>;
+        return *builders;
+    }
+    std::unique_ptr<Builder> m_builder;
+};
+
+// Descriptions of bundles already found sound: each is checked once per process. Classes are
+// only ever added to the registry, so a description once sound stays sound.
+struct CheckedDescriptions {
+    QMutex mutex;
+    QSet<QByteArray> sound;
+};
+
+CheckedDescriptions &checkedDescriptions()
+{
+    static auto *checked = new CheckedDescriptions;
+    return *checked;
+}
+
 } // namespace
 
 bool HXInterfaceLoader::checkDescription(const QByteArray &uiText, QString *why)
 {
-    Builder builder;
-    QSet<QString> widgets;
-    for (const QString &c : builder.availableWidgets())
-        widgets.insert(c);
-    {
-        Registry &r = registry();
-        QMutexLocker locker(&r.mutex);
-        for (auto it = r.widgets.cbegin(); it != r.widgets.cend(); ++it)
-            widgets.insert(it.key());
-    }
-    const QStringList layoutList = builder.availableLayouts();
-    const QSet<QString> layouts(layoutList.cbegin(), layoutList.cend());
+    const QtClasses &qt = qtClasses();
+    QSet<QString> declared;
+    const auto knownWidget = [&qt, &declared](const QString &cls) {
+        return qt.widgets.contains(cls) || declared.contains(cls) || isWidgetClassRegistered(cls);
+    };
     auto refuse = [why](const QString &reason) {
         if (why)
             *why = reason;
@@ -125,7 +203,7 @@ bool HXInterfaceLoader::checkDescription(const QByteArray &uiText, QString *why)
     };
 
     // First pass: custom widgets the file declares, each standing on a class that is known.
-    {
+    if (uiText.contains("customwidget")) {
         QXmlStreamReader xml(uiText);
         QString className, extends;
         QString *into = nullptr;
@@ -145,8 +223,8 @@ bool HXInterfaceLoader::checkDescription(const QByteArray &uiText, QString *why)
             } else if (xml.isEndElement()) {
                 into = nullptr;
                 if (xml.name() == u"customwidget" && !className.isEmpty()
-                    && (extends.isEmpty() || widgets.contains(extends)))
-                    widgets.insert(className);
+                    && (extends.isEmpty() || knownWidget(extends)))
+                    declared.insert(className);
             }
         }
         if (xml.hasError())
@@ -166,9 +244,9 @@ bool HXInterfaceLoader::checkDescription(const QByteArray &uiText, QString *why)
                 continue;
             }
             const QString cls = xml.attributes().value(QLatin1String("class")).toString();
-            if (xml.name() == u"widget" && !widgets.contains(cls))
+            if (xml.name() == u"widget" && !knownWidget(cls))
                 return refuse(QStringLiteral("unknown widget class \"%1\" (line %2)").arg(cls).arg(xml.lineNumber()));
-            if (xml.name() == u"layout" && !layouts.contains(cls))
+            if (xml.name() == u"layout" && !qt.layouts.contains(cls))
                 return refuse(QStringLiteral("unknown layout class \"%1\" (line %2)").arg(cls).arg(xml.lineNumber()));
             inEnum = xml.name() == u"enum" || xml.name() == u"set";
         } else if (xml.isCharacters() && inEnum) {
@@ -484,30 +562,42 @@ QWidget *HXInterfaceLoader::load(const QString &name, const HXBundle *bundle, HX
 QWidget *HXInterfaceLoader::loadFromData(const QByteArray &uiText, HXViewController *owner, QWidget *parent,
                                          QString *error, const HXBundle *bundle)
 {
+    // A bundle's descriptions are few and loaded again and again (every panel, every row): those
+    // found sound are remembered. Texts from elsewhere (a caller's, a fuzzer's) are not.
+    const bool remember = bundle != nullptr;
     if (!bundle)
         bundle = owner && owner->interfaceBundle() ? owner->interfaceBundle() : HXBundle::mainBundle();
     // Qt's loader crashes on some damaged descriptions (a layout of a missing or unknown class),
     // and descriptions may come from any bundle, a plug-in's included: check before loading.
-    QString why;
-    if (!checkDescription(uiText, &why)) {
-        const QString message = QStringLiteral("refused interface description: %1").arg(why);
-        qCWarning(lcFendrelInterface, "%s: %s", HX_METHOD, qPrintable(message));
-        if (error)
-            *error = message;
-        return nullptr;
+    CheckedDescriptions &checked = checkedDescriptions();
+    bool knownSound = false;
+    if (remember) {
+        QMutexLocker locker(&checked.mutex);
+        knownSound = checked.sound.contains(uiText);
     }
-    Builder builder;
-    if (bundle) {
-        const QString root = bundle->resourceRoot();
-        if (!root.isEmpty())
-            builder.setWorkingDirectory(QDir(root));
+    if (!knownSound) {
+        QString why;
+        if (!checkDescription(uiText, &why)) {
+            const QString message = QStringLiteral("refused interface description: %1").arg(why);
+            qCWarning(lcFendrelInterface, "%s: %s", HX_METHOD, qPrintable(message));
+            if (error)
+                *error = message;
+            return nullptr;
+        }
+        if (remember) {
+            QMutexLocker locker(&checked.mutex);
+            checked.sound.insert(uiText);
+        }
     }
+    BorrowedBuilder builder;
+    const QString resourceRoot = bundle ? bundle->resourceRoot() : QString();
+    builder->setWorkingDirectory(resourceRoot.isEmpty() ? QDir() : QDir(resourceRoot));
     QByteArray copy = uiText;
     QBuffer buffer(&copy);
     buffer.open(QIODevice::ReadOnly);
-    QWidget *root = builder.load(&buffer, parent);
+    QWidget *root = builder->load(&buffer, parent);
     if (!root) {
-        const QString message = QStringLiteral("unreadable interface description: %1").arg(builder.errorString());
+        const QString message = QStringLiteral("unreadable interface description: %1").arg(builder->errorString());
         qCWarning(lcFendrelInterface, "%s: %s", HX_METHOD, qPrintable(message));
         if (error)
             *error = message;

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -318,6 +319,21 @@ TEST_F(InterfaceLoaderTest, MissingOrBrokenDescriptionGivesNoController)
     EXPECT_EQ(lazy.view(), nullptr);
     EXPECT_TRUE(lazy.didFailToLoad());
     EXPECT_EQ(lazy.view(), nullptr); // asked again: still nothing, no retry storm, no crash
+}
+
+TEST_F(InterfaceLoaderTest, LoadingBringsInNoDesignerPlugIn)
+{
+    // Qt's designer plug-in would map the whole QML stack into every application that prints.
+    auto c = HXViewController::loadFromInterface<ContainerController>("ui/Container", bundle);
+    ASSERT_TRUE(c);
+    QString why;
+    EXPECT_TRUE(HXInterfaceLoader::checkDescription(R"(<ui version="4.0"><widget class="QLabel" name="l"/></ui>)", &why))
+        << qPrintable(why);
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    EXPECT_FALSE(mapped.contains("libQt6Qml")) << "a designer plug-in was loaded";
+    EXPECT_FALSE(mapped.contains("/designer/"));
 }
 
 TEST_F(InterfaceLoaderTest, DamagedDescriptionsAreRefusedBeforeQtLoadsThem)

@@ -144,7 +144,10 @@ TEST_F(PrintPanelCupsTest, VisibilityFollowsTheKindOfPrinter)
     shown["JWVendorPrinterOptionsController"] = true;
     useQueue("fendrel_ipp");
     ASSERT_NE(panel->panelWindow(), nullptr);
-    asked.clear(); // what the window asked before the application's printer was ready
+    // What the window asked before the application's printer was ready, the further panes
+    // (built on later turns) included.
+    ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return !panel->isBuildingPanes(); }, 15000));
+    asked.clear();
     ASSERT_TRUE(loadWindow());
     ASSERT_TRUE(info->currentPrinter()->isWiskel());
     EXPECT_TRUE(isShown(Role::MediaQuality));

@@ -187,6 +187,42 @@ TEST_F(PrintPanelTest, WindowLoadStacksEveryPaneInItsPlaceAndHandsOverThePrintIn
     EXPECT_EQ(info->pageCount(), 0x7fffffff);
 }
 
+TEST_F(PrintPanelTest, FurtherPanesComeOnLaterTurnsInTheirOrder)
+{
+    const QStringList allInOrder{"JWPrinterOptionsSectionController", "JWStandardOptionsSectionController",
+                                 "JWFaxInfoController", "JWPageAttributesController", "JWMediaQualityController",
+                                 "JWLayoutController", "JWPaperHandlingController", "JWOptionalJobSecurityController",
+                                 "JWWatermarkController", "JWFinishingsController", "JWPrinterInfoController",
+                                 "JWVendorPrinterOptionsController"};
+    load();
+    // The window is there with the sections and the fax pane; the further panes follow.
+    EXPECT_TRUE(panel->isBuildingPanes());
+    EXPECT_EQ(logOf("setPrintInfo "), allInOrder.mid(0, 3));
+
+    ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return !panel->isBuildingPanes(); }, 15000));
+    EXPECT_EQ(logOf("setPrintInfo "), allInOrder);
+    EXPECT_EQ(stackedKinds(panel->moreOptionsStackView()),
+              (QStringList{"JWFaxInfoController", "JWPageAttributesController", "JWMediaQualityController",
+                           "JWLayoutController", "JWPaperHandlingController", "JWOptionalJobSecurityController",
+                           "JWWatermarkController", "JWFinishingsController", "JWVendorPrinterOptionsController",
+                           "JWPrinterInfoController"}));
+    // Judged once they are all there, not once per pane.
+    EXPECT_EQ(fakes.log.count("shouldBeShown JWPrinterInfoController"), 1);
+    EXPECT_TRUE(shownInMore(Role::Layout));
+}
+
+TEST_F(PrintPanelTest, CancelWhileTheFurtherPanesAreStillToComeEndsCleanly)
+{
+    load();
+    ASSERT_TRUE(panel->isBuildingPanes());
+    panel->canelButtonClicked();
+    EXPECT_EQ(panel->dismissalCode(), 0);
+    // The vendor pane is built to be told, and with it the rest.
+    EXPECT_FALSE(panel->isBuildingPanes());
+    EXPECT_TRUE(fake(Role::VendorPrinterOptions)->closedWithCancel);
+    fendrel::test::processEventsFor(50); // what was queued for the panes finds them built
+}
+
 TEST_F(PrintPanelTest, VisibilityPassOnTheGenericPrinter)
 {
     fakes.shown["JWPrinterInfoController"] = false;

@@ -131,6 +131,8 @@ protected:
     {
         panel->prepareTrellisPrintWindow(info, flags, {});
         ASSERT_NE(panel->panelWindow(), nullptr);
+        // The further panes come on later turns; the column's overflow counts them all.
+        ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return !panel->isBuildingPanes(); }, 15000));
     }
     // Shows the panel as a modal window (parent null) or a sheet on parent, and waits until it
     // became key and sized itself.
