@@ -27,16 +27,22 @@ QThreadPool *networkPool()
     return pool;
 }
 
-// Runs `fn` on the main thread unless `context` (when one was given) is gone by then.
-void deliverOnMain(QObject *context, std::function<void()> fn)
+// Who an answer is for. Taken on the caller's thread, while the context surely exists: a worker
+// that made its own guard from the raw pointer would read an object deleted meanwhile.
+struct AnswerTarget {
+    explicit AnswerTarget(QObject *context) : guard(context), hasContext(context != nullptr) {}
+    QPointer<QObject> guard;
+    bool hasContext;
+};
+
+// Runs `fn` on the main thread unless the target's context (when one was given) is gone by then.
+void deliverOnMain(const AnswerTarget &target, std::function<void()> fn)
 {
     QCoreApplication *app = QCoreApplication::instance();
     if (!app)
         return;
-    QPointer<QObject> guard(context);
-    const bool hasContext = context != nullptr;
-    QMetaObject::invokeMethod(app, [guard, hasContext, fn = std::move(fn)] {
-        if (!hasContext || guard)
+    QMetaObject::invokeMethod(app, [target, fn = std::move(fn)] {
+        if (!target.hasContext || target.guard)
             fn();
     }, Qt::QueuedConnection);
 }
@@ -88,15 +94,15 @@ void JWPrinterCopyStateAsync(JWPrinter printer, QObject *context,
                              std::function<void(JWStatus, const QVariantMap &)> done)
 {
     if (!printer) {
-        deliverOnMain(context, [done] { if (done) done(kJWParamErr, {}); });
+        deliverOnMain(AnswerTarget(context), [done] { if (done) done(kJWParamErr, {}); });
         return;
     }
     JWRetain(printer);
-    JWRunNetworkWork([printer, context, done = std::move(done)] {
+    JWRunNetworkWork([printer, target = AnswerTarget(context), done = std::move(done)] {
         QVariantMap state;
         const JWStatus status = JWPrinterCopyState(printer, &state);
         JWRelease(printer);
-        deliverOnMain(context, [done, status, state] { if (done) done(status, state); });
+        deliverOnMain(target, [done, status, state] { if (done) done(status, state); });
     });
 }
 
@@ -111,10 +117,10 @@ void JWPrinterLoadPPDAsync(JWPrinter printer, QObject *context, std::function<vo
         return;
     }
     JWRetain(printer);
-    JWRunNetworkWork([printer, context, done = std::move(done)] {
+    JWRunNetworkWork([printer, target = AnswerTarget(context), done = std::move(done)] {
         JWPrinterGetPPD(printer);
         JWRelease(printer);
-        deliverOnMain(context, done);
+        deliverOnMain(target, done);
     });
 }
 

@@ -333,6 +333,28 @@ TEST_F(PrinterTest, PrintersOfOneQueueOpenItsPPDAtTheSameTime)
     }
 }
 
+TEST_F(PrinterTest, AnswersForAContextDeletedMeanwhileAreDropped)
+{
+    // A pane asks for a state or a PPD and is closed before the answer: nothing reaches it, and
+    // nothing reads it after it is gone (AddressSanitizer tells the latter).
+    fendrel::test::ensureApp();
+    int answered = 0;
+    int finished = 0;
+    for (int i = 0; i < 40; ++i) {
+        Printer p = printerFor(QStringLiteral("fendrel_ipp"));
+        ASSERT_TRUE(p);
+        auto *context = new QObject;
+        JWPrinterCopyStateAsync(p.get(), context, [&](JWStatus, const QVariantMap &) { ++answered; });
+        JWPrinterLoadPPDAsync(p.get(), context, [&] { ++answered; });
+        delete context;
+        // A context that stays gets its answers.
+        QObject stays;
+        JWPrinterCopyStateAsync(p.get(), &stays, [&](JWStatus, const QVariantMap &) { ++finished; });
+        ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return finished == i + 1; }, 10000));
+    }
+    EXPECT_EQ(answered, 0);
+}
+
 TEST_F(PrinterTest, InstalledDuplexerMakesTheQueueTwoSided)
 {
     ScratchQueue q(QStringLiteral("printers_duplexer"), {QStringLiteral("-o"), QStringLiteral("OptionDuplex=True")});
