@@ -188,8 +188,11 @@ void JWPrintPanelController::applyInitialPrinter(JWPrinter candidate)
     m_initialPrinterPending = false;
     if (!candidate || !m_printInfo || m_dismissalCode >= 0)
         return;
-    if (m_printInfo->currentPrinter() != m_printerBeforeInitial.lock())
-        return; // the user chose a printer while we were asking
+    // A printer the user chose while we were asking stays. The generic printer is no one's
+    // choice: the pop-up falls back to it when the printer list comes before this answer.
+    const std::shared_ptr<HXPrinterWrapper> now = m_printInfo->currentPrinter();
+    if (now != m_printerBeforeInitial.lock() && !(now && now->isGeneric()))
+        return;
     // The toolkit printer retains the library printer for as long as the print info keeps it.
     std::shared_ptr<HXPrinter> printer = HXPrinter::_printerForPrinter(candidate);
     if (!printer)

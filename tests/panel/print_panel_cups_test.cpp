@@ -135,6 +135,27 @@ TEST_F(PrintPanelCupsTest, TheApplicationsPrinterWinsOverTheDefault)
     ASSERT_TRUE(PrintSystem::run({"lpoptions", "-d", "fendrel_mono"}).ok());
     ASSERT_TRUE(loadWindow());
     EXPECT_EQ(info->currentPrinter()->printerID(), "fendrel_mono");
+
+    // The printer list can come before the default printer is found; the pop-up then falls back
+    // to the generic printer, which is no choice of the user's: the default still comes. A
+    // printer the user picks meanwhile stays.
+    for (const bool userPicks : {false, true}) {
+        SCOPED_TRACE(userPicks ? "the user picks a printer" : "the pop-up falls back");
+        SetUp();
+        ASSERT_NE(panel->panelWindow(), nullptr);
+        ASSERT_TRUE(panel->isChoosingInitialPrinter());
+        if (userPicks) {
+            JWPrinter p = JWPrinterCreateFromPrinterID(QStringLiteral("fendrel_color"));
+            ASSERT_NE(p, nullptr);
+            info->setCurrentPrinter(HXPrinterWrapper::initWithJWPrinter(p, info));
+            JWRelease(p);
+        } else {
+            info->setCurrentPrinter(info->genericPrinter());
+        }
+        ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return !panel->isChoosingInitialPrinter(); }, 15000));
+        ASSERT_NE(info->currentPrinter(), nullptr);
+        EXPECT_EQ(info->currentPrinter()->printerID(), userPicks ? "fendrel_color" : "fendrel_mono");
+    }
     PrintSystem::clearUserOptions();
 }
 
