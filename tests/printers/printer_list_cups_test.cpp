@@ -126,6 +126,11 @@ TEST_F(PrinterListTest, TheListAskedForEarlyServesOnlyAFirstRebuild)
     other->updatePrinterList(); // not a first list: asks afresh
     EXPECT_TRUE(processEventsUntil([&] { return byID(other->printerList(), queue) != nullptr; }, 10000));
     ASSERT_TRUE(PrintSystem::run({QStringLiteral("lpadmin"), QStringLiteral("-x"), queue}).ok());
+    // The listening list's rebuilds for the queue happen here, not in the next test, which counts
+    // rebuilds.
+    // (It may never see the queue when the addition and deletion come to it as one change.)
+    processEventsUntil([&] { return byID(list->printerList(), queue) != nullptr; }, 3000);
+    EXPECT_TRUE(processEventsUntil([&] { return !byID(list->printerList(), queue); }, 15000));
 }
 
 TEST_F(PrinterListTest, FollowsQueuesAddedAndDeletedReusingWrappers)
