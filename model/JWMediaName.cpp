@@ -5,6 +5,7 @@
 
 #include <QLocale>
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
@@ -17,11 +18,13 @@ constexpr double kHundredthsMMPerInch = 2540.0;
 constexpr double kHundredthsMMPerMillimeter = 100.0;
 
 // The leading decimal number of text read in the C locale (0 when there is none), so that a
-// user's locale with a decimal comma never changes what a keyword means.
+// user's locale with a decimal comma never changes what a keyword means. The reader also takes
+// "inf" and "nan", which no size is.
 double leadingNumber(const QByteArray &text)
 {
     static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
-    return cLocale ? strtod_l(text.constData(), nullptr, cLocale) : std::strtod(text.constData(), nullptr);
+    const double v = cLocale ? strtod_l(text.constData(), nullptr, cLocale) : std::strtod(text.constData(), nullptr);
+    return std::isfinite(v) ? v : 0;
 }
 
 } // namespace

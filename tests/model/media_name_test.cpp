@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QLocale>
 
 namespace {
@@ -62,6 +64,20 @@ TEST(MediaName, NamesThatDoNotParseGiveNoUnitAndNoSize)
         EXPECT_EQ(m->widthInPoints(), 0);
         EXPECT_EQ(m->height(), 0);
         EXPECT_FALSE(m->isRoll());
+    }
+}
+
+TEST(MediaName, SizesThatAreNoNumbersReadAsNothing)
+{
+    // The number reader takes "inf" and "nan"; a name from a printer must never give an infinite
+    // or undefined sheet.
+    for (const char *name : {"z_x1a__xinfendreila__ximmmm", "custom_a_infxnanmm", "custom_a_10xINFINITYin",
+                             "custom_a_-nanx5in"}) {
+        SCOPED_TRACE(name);
+        const auto m = JWMediaName::jwMediaNameWithString(QString::fromLatin1(name));
+        EXPECT_TRUE(std::isfinite(m->widthInUnits()));
+        EXPECT_TRUE(std::isfinite(m->heightInUnits()));
+        EXPECT_TRUE(std::isfinite(m->widthInPoints()));
     }
 }
 
