@@ -238,13 +238,6 @@ void JWPrinterListController::prefetchPrinterList()
         }
         for (const auto &deliver : waiting)
             deliver(queues);
-        // The generic picture that most items show is drawn once per process: here, while the
-        // window loads, rather than in the pop-up's first build.
-        JWPrinter generic = nullptr;
-        QByteArray png;
-        if (JWCreateGenericPrinter(&generic) == kJWNoErr)
-            JWPrinterGetIconData(generic, &png);
-        JWRelease(generic);
     });
 }
 

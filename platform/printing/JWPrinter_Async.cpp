@@ -126,9 +126,7 @@ void JWPrinterLoadPPDAsync(JWPrinter printer, QObject *context, std::function<vo
 
 void JWCopyDefaultPrinterAsync(QObject *context, std::function<void(JWStatus, JWPrinter)> done)
 {
-    QPointer<QObject> guard(context);
-    const bool hasContext = context != nullptr;
-    JWRunNetworkWork([guard, hasContext, done = std::move(done)] {
+    JWRunNetworkWork([target = AnswerTarget(context), done = std::move(done)] {
         const QString name = ZNWCopyDefaultPrinterName();
         JWPrinter printer = name.isEmpty() ? nullptr : JWPrinterCreateFromPrinterID(name);
         JWStatus status = kJWNoErr;
@@ -141,8 +139,9 @@ void JWCopyDefaultPrinterAsync(QObject *context, std::function<void(JWStatus, JW
             JWRelease(printer);
             return;
         }
-        QMetaObject::invokeMethod(app, [guard, hasContext, done, status, printer] {
-            if (done && (!hasContext || guard))
+        // The printer goes back to the library when nobody is there to take it.
+        QMetaObject::invokeMethod(app, [target, done, status, printer] {
+            if (done && (!target.hasContext || target.guard))
                 done(status, printer);
             else
                 JWRelease(printer);

@@ -27,10 +27,7 @@ class PrintPanelPanes : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        ASSERT_TRUE(PrintSystem::use());
-        fendrel::test::ensureApp();
-        ASSERT_NE(FendrelBundle(), nullptr);
-        RXBSetPrintingPref(QStringLiteral("UseLastPrinterAsCurrentPrinter"), false);
+        ASSERT_TRUE(fendrel::test::usePrivatePrintingForPanels());
     }
     static void TearDownTestSuite() { PrintSystem::clearUserOptions(); }
     void open(const char *queue)

@@ -32,10 +32,7 @@ protected:
     {
         keyring.emplace();
         ASSERT_TRUE(keyring->start()) << "no private Secret Service";
-        ASSERT_TRUE(PrintSystem::use());
-        fendrel::test::ensureApp();
-        ASSERT_NE(FendrelBundle(), nullptr);
-        RXBSetPrintingPref(QStringLiteral("UseLastPrinterAsCurrentPrinter"), false);
+        ASSERT_TRUE(fendrel::test::usePrivatePrintingForPanels());
     }
     static void TearDownTestSuite()
     {

@@ -31,10 +31,7 @@ protected:
     {
         keyring.emplace();
         ASSERT_TRUE(keyring->start());
-        ASSERT_TRUE(PrintSystem::use());
-        fendrel::test::ensureApp();
-        ASSERT_NE(FendrelBundle(), nullptr);
-        RXBSetPrintingPref(QStringLiteral("UseLastPrinterAsCurrentPrinter"), false);
+        ASSERT_TRUE(fendrel::test::usePrivatePrintingForPanels());
     }
     static void TearDownTestSuite() { keyring.reset(); }
     void SetUp() override

@@ -1,13 +1,27 @@
 #include "support/PanelSetUp.h"
 
+#include "support/PrintSystem.h"
 #include "support/TestApp.h"
 
+#include "model/helpers/JWHelpers.h"
 #include "panel/JWPrintPanelController.h"
 #include "platform/hx/HXPrintInfo.h"
+#include "platform/printing/JWPreferences.h"
 #include "platform/printing/JWPrinter.h"
 #include "platform/printing/JWSession.h"
 
 namespace fendrel::test {
+
+bool usePrivatePrintingForPanels()
+{
+    if (!PrintSystem::use())
+        return false;
+    ensureApp();
+    if (!FendrelBundle())
+        return false;
+    RXBSetPrintingPref(QStringLiteral("UseLastPrinterAsCurrentPrinter"), false);
+    return true;
+}
 
 bool setApplicationPrinter(const std::shared_ptr<HXPrintInfo> &info, const QString &queue)
 {

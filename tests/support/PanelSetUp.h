@@ -10,6 +10,10 @@ class JWPrintPanelController;
 
 namespace fendrel::test {
 
+// What every suite that opens panels on the private printing system needs first: that system in
+// use, the application, the library's bundle, and no last-used printer taking over window load.
+bool usePrivatePrintingForPanels();
+
 // Makes the queue the application's printer in the print info's session, so that window load
 // keeps it. False when the scheduler has no such queue.
 bool setApplicationPrinter(const std::shared_ptr<HXPrintInfo> &info, const QString &queue);
