@@ -5,10 +5,13 @@
 #include "platform/graphics/DVContext.h"
 
 #include <QDir>
+#include <QFontMetricsF>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QStandardPaths>
+
+#include <algorithm>
 
 namespace DemoDocument {
 
@@ -39,11 +42,18 @@ void drawPage(QPainter &painter, int index, const QSizeF &pageSize)
     font.setBold(true);
     painter.setFont(font);
     painter.drawText(page, Qt::AlignCenter, QString::number(index + 1));
-    font.setPixelSize(int(pageSize.height() * 0.035));
+    // The footer's size follows the page's height, but it must fit the page's width too (a
+    // landscape or narrow page): it shrinks until it does.
+    const QRectF footerBox = page.adjusted(36, 0, -36, -36);
+    const QString footer = QStringLiteral("Fendrel demo document — page %1 of %2").arg(index + 1).arg(kPageCount);
     font.setBold(false);
+    int pixels = std::max(1, int(pageSize.height() * 0.035));
+    font.setPixelSize(pixels);
+    while (pixels > 1 && QFontMetricsF(font, painter.device()).horizontalAdvance(footer) > footerBox.width()) {
+        font.setPixelSize(--pixels);
+    }
     painter.setFont(font);
-    painter.drawText(page.adjusted(36, 0, -36, -36), Qt::AlignBottom | Qt::AlignLeft,
-                     QStringLiteral("Fendrel demo document — page %1 of %2").arg(index + 1).arg(kPageCount));
+    painter.drawText(footerBox, Qt::AlignBottom | Qt::AlignLeft, footer);
 }
 
 JWThumbnailCallbackPair thumbnailCallbacks()

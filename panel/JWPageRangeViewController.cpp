@@ -202,6 +202,14 @@ void JWPageRangeViewController::updatePageRangeSelection()
     const bool v = !(isOn(m_customRangeRadioButton) && !m_lastMultiPageRange);
     if (range.length == info->pageCount() && !isOn(m_startEndPageRadioButton)) {
         JWSetRadioState(m_allPagesRadioButton, v);
+        // From and To show the whole document, where the user starts narrowing it.
+        const int64_t count = info->pageCount();
+        if (count > 0 && count < kAllPagesLength) {
+            if (m_startPageTextField)
+                m_startPageTextField->setText(LocalizedInteger(1));
+            if (m_endPageTextField)
+                m_endPageTextField->setText(LocalizedInteger(count));
+        }
     } else {
         JWSetRadioState(m_startEndPageRadioButton, v);
         if (m_startPageTextField)

@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QStyle>
 #include <QStyleOption>
+#include <QStylePainter>
 
 const QString HXPopUpButtonWillPopUpNotification = QStringLiteral("HXPopUpButtonWillPopUpNotification");
 
@@ -403,18 +404,47 @@ QSize JWPopUpButton::sizeHint() const
     // The push button's own measure, for the widest title plus the menu indicator.
     QStyleOptionButton opt;
     initStyleOption(&opt);
-    const QSize content(widest + kIndicatorWidth, qMax(fm.height(), 16));
+    // The title ends a few pixels before the arrow (titleRect), which the style's margins do not cover.
+    const QSize content(widest + kIndicatorWidth + 8, qMax(fm.height(), 16));
     return style()->sizeFromContents(QStyle::CT_PushButton, &opt, content, this);
 }
 
-void JWPopUpButton::paintEvent(QPaintEvent *event)
+QRect JWPopUpButton::indicatorRect() const
 {
-    HXButton::paintEvent(event);
-    // The pop-up's arrow, at the trailing edge.
-    QPainter p(this);
+    const int side = 9;
+    return QRect(width() - kIndicatorWidth - 2, (height() - side) / 2, side, side);
+}
+
+QRect JWPopUpButton::titleRect() const
+{
+    QStyleOptionButton opt;
+    initStyleOption(&opt);
+    QRect r = style()->subElementRect(QStyle::SE_PushButtonContents, &opt, this);
+    r.setRight(qMin(r.right(), indicatorRect().left() - 3));
+    return r;
+}
+
+// The bevel, then the title from the leading edge up to the arrow (elided when the button is
+// narrower than its title), then the arrow: a centred title would run under the arrow.
+void JWPopUpButton::paintEvent(QPaintEvent *)
+{
+    QStylePainter p(this);
+    QStyleOptionButton opt;
+    initStyleOption(&opt);
+    p.drawControl(QStyle::CE_PushButtonBevel, opt);
+
+    QRect title = titleRect();
+    if (!opt.icon.isNull()) {
+        const QRect iconRect(title.left(), title.top() + (title.height() - opt.iconSize.height()) / 2,
+                             opt.iconSize.width(), opt.iconSize.height());
+        opt.icon.paint(&p, iconRect, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+        title.setLeft(iconRect.right() + 4);
+    }
+    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, title.width());
+    p.drawItemText(title, Qt::AlignLeft | Qt::AlignVCenter, palette(), isEnabled(), shown, QPalette::ButtonText);
+
     QStyleOption arrow;
     arrow.initFrom(this);
-    const int side = 9;
-    arrow.rect = QRect(width() - kIndicatorWidth - 2, (height() - side) / 2, side, side);
-    style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow, &p, this);
+    arrow.rect = indicatorRect();
+    p.drawPrimitive(QStyle::PE_IndicatorArrowDown, arrow);
 }

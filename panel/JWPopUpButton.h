@@ -88,6 +88,9 @@ public:
     // Semantic context 8 and sizing behaviour 1, as every pop-up of the panes has.
     void awakeFromInterface() override;
     QSize sizeHint() const override;
+    // Where the title is drawn and where the arrow is: the title never runs under the arrow.
+    QRect titleRect() const;
+    QRect indicatorRect() const;
 
 Q_SIGNALS:
     void willPopUp();

@@ -185,6 +185,10 @@ private:
     void buildDeferredPanes();
     void buildDeferredPane(Role role);
     void givePrintInfoToBuiltPanes();
+    // Return prints and Tab walks the column top to bottom, then the bottom row.
+    void prepareKeyboardLoop();
+    // Again on a later turn: a pane that opens or closes moves its rows out of and back into the window.
+    void keyboardLoopNeedsUpdate();
     void observePrintInfo();
     void currentPrinterDidChange();
     void scalingFactorDidChange();

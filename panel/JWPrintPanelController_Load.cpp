@@ -29,10 +29,13 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLayout>
+#include <QAbstractButton>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 using JWPrintPanelSections::Role;
 
@@ -76,6 +79,7 @@ void JWPrintPanelController::windowDidLoad()
     givePrintInfoToBuiltPanes();
     updatePrinterOptionsList();
     prepareSizing();
+    prepareKeyboardLoop();
     if (!m_deferredPanes.empty()) {
         QPointer<JWPrintPanelController> self(this);
         hxDispatchMain(this, [self] {
@@ -118,6 +122,7 @@ void JWPrintPanelController::buildNextDeferredPane()
             return;
         }
         updatePrinterOptionsList();
+        prepareKeyboardLoop();
     }
 }
 
@@ -129,6 +134,82 @@ void JWPrintPanelController::buildDeferredPanes()
         buildDeferredPane(role);
     }
     updatePrinterOptionsList();
+    prepareKeyboardLoop();
+}
+
+namespace {
+// The widgets under view in the order a reader meets them: a layout's items in layout order
+// (which is what is shown top to bottom, whatever order the widgets were made in), then the
+// children no layout holds.
+void collectInReadingOrder(QWidget *view, QList<QWidget *> &out)
+{
+    if (!view || out.contains(view))
+        return;
+    // A widget that hands its focus on (a spin box, a token field) stands for its insides.
+    if (view->focusProxy()) {
+        out << view;
+        return;
+    }
+    if ((view->focusPolicy() & Qt::TabFocus) && !qobject_cast<QScrollArea *>(view))
+        out << view;
+    QList<QWidget *> visited;
+    const std::function<void(QLayout *)> walk = [&](QLayout *layout) {
+        for (int i = 0; layout && i < layout->count(); ++i) {
+            QLayoutItem *item = layout->itemAt(i);
+            if (QWidget *w = item->widget()) {
+                visited << w;
+                collectInReadingOrder(w, out);
+            } else if (QLayout *inner = item->layout()) {
+                walk(inner);
+            }
+        }
+    };
+    walk(view->layout());
+    if (auto *scroll = qobject_cast<QScrollArea *>(view)) {
+        visited << scroll->widget() << scroll->viewport();
+        collectInReadingOrder(scroll->widget(), out);
+    }
+    for (QObject *child : view->children()) {
+        auto *w = qobject_cast<QWidget *>(child);
+        if (w && !w->isWindow() && !visited.contains(w))
+            collectInReadingOrder(w, out);
+    }
+}
+} // namespace
+
+void JWPrintPanelController::keyboardLoopNeedsUpdate()
+{
+    QPointer<JWPrintPanelController> self(this);
+    hxDispatchMain(this, [self] {
+        if (self && self->m_dismissalCode < 0)
+            self->prepareKeyboardLoop();
+    });
+}
+
+void JWPrintPanelController::prepareKeyboardLoop()
+{
+    QWidget *panelWindow = window();
+    if (!panelWindow)
+        return;
+    // Print alone is the default button: a focused button of the column or Help must not take
+    // Return for itself, so that Return anywhere but in a multi-line field prints.
+    for (QPushButton *button : panelWindow->findChildren<QPushButton *>()) {
+        button->setAutoDefault(false);
+        if (button != m_printButton)
+            button->setDefault(false);
+    }
+    if (m_printButton)
+        m_printButton->setDefault(true);
+    for (QAbstractButton *disclosure : panelWindow->findChildren<QAbstractButton *>(QStringLiteral("disclosureButton")))
+        connect(disclosure, &QAbstractButton::toggled, this, &JWPrintPanelController::keyboardLoopNeedsUpdate,
+                Qt::UniqueConnection);
+
+    QList<QWidget *> order;
+    for (QWidget *part : {static_cast<QWidget *>(m_printersSectionStackView.data()),
+                          static_cast<QWidget *>(m_printOptionsScrollView.data()), m_printButtonsView.data()})
+        collectInReadingOrder(part, order);
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order.at(i - 1), order.at(i));
 }
 
 void JWPrintPanelController::buildDeferredPane(Role role)
@@ -446,8 +527,10 @@ void JWPrintPanelController::currentPrinterDidChange()
     updatePrintButton();
     QPointer<JWPrintPanelController> self(this);
     hxDispatchMain(this, [self] {
-        if (self && self->m_dismissalCode < 0)
+        if (self && self->m_dismissalCode < 0) {
             self->updatePrinterOptionsList();
+            self->prepareKeyboardLoop(); // rows the new printer brought
+        }
     });
 }
 

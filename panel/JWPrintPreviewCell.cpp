@@ -30,6 +30,7 @@ namespace {
 
 constexpr double kBadgeHeight = 30;
 constexpr double kBadgeBottomInset = 14;
+constexpr double kBadgeGap = 4; // between the page and its badge
 constexpr double kCheckmarkSize = 30;
 constexpr double kCornerRadius = 15;
 constexpr double kBadgeHitMargin = 10;
@@ -286,16 +287,24 @@ void JWPrintPreviewCell::updatePageLabelViewConstraints()
     viewDidLayout();
 }
 
+QRect JWPrintPreviewCell::pageFrame() const
+{
+    return m_previewThumbnail ? m_previewThumbnail->geometry() : QRect();
+}
+
 void JWPrintPreviewCell::viewDidLayout()
 {
     QWidget *cellView = viewIfLoaded();
     if (!cellView)
         return;
     const QRect whole(QPoint(0, 0), cellView->size());
+    // The page stands above its badge, so the badge never hides the bottom of the document
+    // (its footer, its page numbers).
+    const QRect page(0, 0, whole.width(), std::max(0, int(whole.height() - kBadgeBottomInset - kBadgeHeight - kBadgeGap)));
     if (m_previewThumbnail)
-        m_previewThumbnail->setGeometry(whole);
+        m_previewThumbnail->setGeometry(page);
     if (m_dimmingView)
-        m_dimmingView->setGeometry(whole);
+        m_dimmingView->setGeometry(page);
     // The badge: tw + 40 wide without membership, tw + 50 with it, centred, 14 points above the
     // bottom edge.
     const double inset = m_showRangeSelection ? 20 : 10;

@@ -73,6 +73,8 @@ public:
     bool checkmarkVisible() const;
     QString checkmarkSymbolName() const;  // "checkmark.circle.fill" or "circle"; empty without one
     QString pageBadgeText() const;
+    // Where the page's picture is drawn, above the badge.
+    QRect pageFrame() const;
     QRectF pageBadgeFrame() const { return m_badgeFrame; }   // the container, in the cell view
     double pageBadgeLeadingConstant() const { return m_pageBadgeLeadingConstant; }
     bool longClickPending() const;

@@ -1,5 +1,7 @@
 #include "JWChoiceKeywords.h"
 
+#include <QStringList>
+
 namespace JWChoiceKeywords {
 
 QString folded(const QString &keyword)
@@ -29,6 +31,34 @@ bool hasWordSuffix(const QString &keyword, const QString &suffix)
 {
     const QString k = folded(keyword), s = folded(suffix);
     return !s.isEmpty() && k.size() > s.size() && k.endsWith(s);
+}
+
+QString registryName(const QString &keyword)
+{
+    QStringList words;
+    QString word;
+    const auto endWord = [&] {
+        if (!word.isEmpty())
+            words << word;
+        word.clear();
+    };
+    for (qsizetype i = 0; i < keyword.size(); ++i) {
+        const QChar c = keyword.at(i);
+        if (c == u'-' || c == u'_' || c.isSpace()) {
+            endWord();
+            continue;
+        }
+        const QChar before = i > 0 ? keyword.at(i - 1) : QChar();
+        // A word starts at a capital after a small letter and where letters and digits meet.
+        if (!word.isEmpty()
+            && ((c.isUpper() && before.isLower()) || (c.isDigit() != before.isDigit() && before.isLetterOrNumber())))
+            endWord();
+        word.append(c);
+    }
+    endWord();
+    for (QString &w : words)
+        w[0] = w[0].toUpper();
+    return words.join(u' ');
 }
 
 } // namespace JWChoiceKeywords

@@ -18,5 +18,9 @@ bool matches(const QString &a, const QString &b);
 bool hasWordPrefix(const QString &keyword, const QString &prefix);
 // The same for a word suffix ("-photo").
 bool hasWordSuffix(const QString &keyword, const QString &suffix);
+// The name the keyword registry gives a choice, made of its words in either spelling
+// ("face-down" and "FaceDown" read "Face Down", "stacker-1" and "Stacker1" "Stacker 1"): what a
+// person reads where the printer has no text of its own for the choice.
+QString registryName(const QString &keyword);
 
 } // namespace JWChoiceKeywords

@@ -45,7 +45,7 @@ void JWFaxDialingPrefixViewController::doUpdate()
     m_dialingPrefixTextField->setText(prefix.isNull() ? QStringLiteral("") : prefix);
 }
 
-bool JWFaxDialingPrefixViewController::validateDialingPrefix()
+bool JWFaxDialingPrefixViewController::validateDialingPrefix(bool alertWhenRefused)
 {
     const auto info = printInfo();
     if (!info || !m_dialingPrefixTextField)
@@ -60,7 +60,9 @@ bool JWFaxDialingPrefixViewController::validateDialingPrefix()
         info->setFaxDialingPrefix(candidate.isNull() ? QStringLiteral("") : candidate);
         return true;
     }
-    if (m_dialingPrefixTextField->hasFocus()) {
+    // The user hears why when leaving the field, by Return, Tab or a click alike; the check
+    // before printing refuses silently, the user having been told already.
+    if (alertWhenRefused) {
         QPointer<JWFaxDialingPrefixViewController> self(this);
         ShowAlert(m_dialingPrefixTextField->window(),
                   JWFillFormat(JWSecurityFaxWatermarkString(QStringLiteral("\"%@\" is not a valid dialing prefix.")),

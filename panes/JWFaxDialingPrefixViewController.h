@@ -19,10 +19,10 @@ public:
     void awakeFromInterface() override;
     void setPrintInfo(const std::shared_ptr<HXPrintInfo> &printInfo) override;
     void doUpdate() override;
-    void prefixFieldEndedEditing() { validateDialingPrefix(); }
+    void prefixFieldEndedEditing() { validateDialingPrefix(true); }
     // Stores a prefix of allowed characters (empty included); refuses any other, with an alert
     // while the field is being edited.
-    bool validateDialingPrefix();
+    bool validateDialingPrefix(bool alertWhenRefused = false);
     bool shouldAllowPrint() override { return validateDialingPrefix(); }
     QString summary() override;
     QString summaryForPreset() override;

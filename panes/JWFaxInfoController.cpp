@@ -9,6 +9,7 @@
 #include "model/HXPrinterWrapper.h"
 #include "platform/hx/HXPrintInfo.h"
 
+#include <QSignalBlocker>
 #include <QApplication>
 
 JWFaxInfoController::JWFaxInfoController(QObject *parent) : JWDisclosurePrintOptionController(parent)
@@ -121,10 +122,17 @@ bool JWFaxInfoController::shouldAllowPrint()
     const auto printer = info ? info->currentPrinter() : nullptr;
     if (!printer || !printer->isFax())
         return true;
-    // Ending all editing commits the field being edited through its own end of editing.
-    if (QWidget *v = viewIfLoaded())
-        if (QWidget *focus = v->window()->focusWidget())
-            focus->clearFocus();
+    // Ending all editing commits the field being edited through its own end of editing. The
+    // check itself stays silent: a refused entry was alerted when the user left its field.
+    {
+        const QSignalBlocker quietRecipients(m_recipientsViewController ? m_recipientsViewController->recipientsTokenField()
+                                                                         : nullptr);
+        const QSignalBlocker quietPrefix(m_dialingPrefixViewController ? m_dialingPrefixViewController->dialingPrefixTextField()
+                                                                        : nullptr);
+        if (QWidget *v = viewIfLoaded())
+            if (QWidget *focus = v->window()->focusWidget())
+                focus->clearFocus();
+    }
     if (!m_recipientsViewController || !m_recipientsViewController->validateRecipients())
         return false;
     return !m_dialingPrefixViewController || m_dialingPrefixViewController->validateDialingPrefix();

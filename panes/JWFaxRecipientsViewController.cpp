@@ -8,6 +8,7 @@
 
 #include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace {
@@ -33,9 +34,7 @@ void JWFaxRecipientsViewController::awakeFromInterface()
     };
     delegate.displayString = shown;
     delegate.editingString = shown;
-    delegate.representedObject = [](const QString &text) -> QVariant {
-        return QVariantMap{{kFaxKey, text}, {kDisplayNameKey, text}};
-    };
+    delegate.representedObject = [](const QString &text) { return recipientFor(text); };
     delegate.isValid = [](const QVariant &token) { return isValidFaxNumber(numberOf(token)); };
     m_recipientsTokenField->setDelegate(delegate);
     if (QLineEdit *editor = m_recipientsTokenField->editor())
@@ -95,7 +94,19 @@ void JWFaxRecipientsViewController::recipientsFieldChanged()
 
 void JWFaxRecipientsViewController::recipientsFieldEndedEditing()
 {
-    validateRecipients();
+    validateRecipients(true);
+}
+
+QVariant JWFaxRecipientsViewController::recipientFor(const QString &text)
+{
+    static const QRegularExpression named(QStringLiteral("^\\s*(.*?)\\s*<([^<>]*)>\\s*$"));
+    const QRegularExpressionMatch m = named.match(text);
+    if (m.hasMatch()) {
+        const QString name = m.captured(1);
+        const QString number = m.captured(2).trimmed();
+        return QVariantMap{{kFaxKey, number}, {kDisplayNameKey, name.isEmpty() ? number : name}};
+    }
+    return QVariantMap{{kFaxKey, text}, {kDisplayNameKey, text}};
 }
 
 QString JWFaxRecipientsViewController::numberOf(const QVariant &token)
@@ -116,7 +127,7 @@ bool JWFaxRecipientsViewController::isValidFaxNumber(const QString &number)
     return digit;
 }
 
-bool JWFaxRecipientsViewController::validateRecipients()
+bool JWFaxRecipientsViewController::validateRecipients(bool alertWhenRefused)
 {
     const auto info = printInfo();
     if (!info || !m_recipientsTokenField)
@@ -130,7 +141,9 @@ bool JWFaxRecipientsViewController::validateRecipients()
     for (const QVariant &token : tokens) {
         const QString number = numberOf(token);
         if (!isValidFaxNumber(number)) {
-            handleInvalidRecipient(number);
+            // Told when editing ends, however it ends; the check before printing stays silent.
+            if (alertWhenRefused)
+                handleInvalidRecipient(number);
             info->setFaxRecipientList({});
             if (faxQueue)
                 info->setPrintButtonEnabled(false);
@@ -145,7 +158,7 @@ bool JWFaxRecipientsViewController::validateRecipients()
 
 void JWFaxRecipientsViewController::handleInvalidRecipient(const QString &number)
 {
-    if (!m_recipientsTokenField || !m_recipientsTokenField->isEditing() || m_hasPendingAlert)
+    if (!m_recipientsTokenField || m_hasPendingAlert)
         return;
     m_hasPendingAlert = true;
     QPointer<JWFaxRecipientsViewController> self(this);

@@ -27,11 +27,13 @@ public:
     void recipientsFieldEndedEditing();
     // Checks every token's number in order; the first invalid one stops it (and is alerted
     // while the field is being edited).
-    bool validateRecipients();
+    bool validateRecipients(bool alertWhenRefused = false);
     bool shouldAllowPrint() override { return validateRecipients(); }
     // Only the digits and " #()*+,-.ABCDpw", with at least one digit.
     static bool isValidFaxNumber(const QString &number);
     void handleInvalidRecipient(const QString &number);
+    // The number of an entry: "Name <number>" (as an address book gives it) gives the number.
+    static QVariant recipientFor(const QString &text);
     // "Recipients:%@" with the print info's names, or "No Recipients".
     QString summary() override;
     QString summaryForPreset() override;

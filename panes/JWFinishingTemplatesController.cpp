@@ -210,10 +210,11 @@ void JWFinishingTemplatesController::selectFinishingTemplate(QAction *item)
 
 QString JWFinishingTemplatesController::summary()
 {
-    if (!m_finishingsTemplatesPopup || !m_finishingsTemplatesPopup->selectedItem())
-        return JWPaneString(QStringLiteral("None"));
-    return JWLocalizedFormat(QStringLiteral("%@: %@"), {JWPaneString(QStringLiteral("Finishing Template")),
-                                                        m_finishingsTemplatesPopup->titleOfSelectedItem()});
+    // A printer without templates still reads as the template row: "Finishing Template: None".
+    const bool chosen = m_finishingsTemplatesPopup && m_finishingsTemplatesPopup->selectedItem();
+    return JWLocalizedFormat(QStringLiteral("%@: %@"),
+                             {JWPaneString(QStringLiteral("Finishing Template")),
+                              chosen ? m_finishingsTemplatesPopup->titleOfSelectedItem() : JWPaneString(QStringLiteral("None"))});
 }
 
 QString JWFinishingTemplatesController::summaryForPreset()

@@ -5,12 +5,17 @@
 #include "model/JWPrintInfoTypes.h"
 #include "platform/hx/HXPrintInfo.h"
 
+#include <QToolButton>
+
 const int32_t kJWLayoutDirectionSegmentValues[4] = {kJWLayoutLeftRightTopBottom, kJWLayoutRightLeftTopBottom,
                                                      kJWLayoutTopBottomLeftRight, kJWLayoutTopBottomRightLeft};
 
 namespace {
 const char *const kDirectionNames[4] = {"Left-Right-Top-Bottom", "Right-Left-Top-Bottom", "Top-Bottom-Left-Right",
                                         "Top-Bottom-Right-Left"};
+// What each segment's picture shows, in words, for its tool tip and for assistive technology.
+const char *const kDirectionDescriptions[4] = {"Left to right, top to bottom", "Right to left, top to bottom",
+                                               "Top to bottom, left to right", "Top to bottom, right to left"};
 const QString kLayoutDirectionKey = QStringLiteral("com.zelto.print.PrintSettings.JWLayoutDirection");
 
 // The segment of a direction, -1 for a value outside the table.
@@ -38,8 +43,14 @@ void JWLayoutDirectionViewController::awakeFromInterface()
     JWOptionRowController::awakeFromInterface();
     if (!m_layoutDirectionSegmentedControl)
         return;
-    for (int i = 0; i < 4; ++i)
-        m_layoutDirectionSegmentedControl->setToolTip(text(QString::fromLatin1(kDirectionNames[i])), i);
+    // The control makes its segments when it wakes, which may come after this row.
+    m_layoutDirectionSegmentedControl->awakeFromInterface();
+    for (int i = 0; i < 4; ++i) {
+        const QString words = text(QString::fromLatin1(kDirectionDescriptions[i]));
+        m_layoutDirectionSegmentedControl->setToolTip(words, i);
+        if (QToolButton *segment = m_layoutDirectionSegmentedControl->segmentButton(i))
+            segment->setAccessibleName(words);
+    }
     connect(m_layoutDirectionSegmentedControl, &JWSegmentedControl::segmentClicked, this,
             [this] { changeLayoutDirection(m_layoutDirectionSegmentedControl); });
 }

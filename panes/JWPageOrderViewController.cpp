@@ -53,6 +53,13 @@ void JWPageOrderViewController::awakeFromInterface()
                 [this] { changePageOrder(m_pageOrderPopUpButton); });
 }
 
+// The printer the row opens on gives its words at once, not only a later change of printer.
+void JWPageOrderViewController::setPrintInfo(const std::shared_ptr<HXPrintInfo> &printInfo)
+{
+    JWOptionRowController::setPrintInfo(printInfo);
+    updatePageOrderMenu();
+}
+
 void JWPageOrderViewController::observeValueForKeyPath(const QString &key)
 {
     if (key == QStringLiteral("currentPrinter"))

@@ -18,6 +18,7 @@ public:
     explicit JWPageOrderViewController(QObject *parent = nullptr);
 
     void awakeFromInterface() override;
+    void setPrintInfo(const std::shared_ptr<HXPrintInfo> &printInfo) override;
     void doUpdate() override;
     QString summary() override;
     QString summaryForPreset() override;

@@ -189,7 +189,10 @@ void JWPrinterFinishingsController::updateFinishingOptions()
             const QString keyword = pair.value(0);
             QString title = finishingOptionDisplayName(keyword, type);
             if (title.isEmpty() || title == keyword)
-                title = pair.value(1).isEmpty() ? keyword : pair.value(1);
+                title = pair.value(1);
+            // A choice with no text of its own has its keyword as text: the registry's name reads.
+            if (title.isEmpty() || title == keyword)
+                title = JWChoiceKeywords::registryName(keyword);
             QAction *item = popup->addItemWithTitle(title);
             item->setData(type);
             JWPopUpButton::setRepresentedObject(item, keyword);

@@ -9,16 +9,22 @@
 #include <QEvent>
 #include <QMouseEvent>
 
+#include <cmath>
+
 namespace {
-// The symbols on the location segments, portrait and landscape, in segment order.
-const char *const kJWWatermarkLocationSymbols[2][5] = {
-    {"rectangle.portrait.line.horizontal.inset.top", "rectangle.portrait.line.horizontal.inset.bottom",
-     "rectangle.portrait.line.vertical.inset.left", "rectangle.portrait.line.vertical.inset.right",
-     "rectangle.portrait.line.angled.inset.center"},
-    {"rectangle.line.horizontal.inset.top", "rectangle.line.horizontal.inset.bottom", "rectangle.line.vertical.inset.left",
-     "rectangle.line.vertical.inset.right", "rectangle.line.angled.inset.center"},
-};
+// The pictures of the location segments, in segment order (top, bottom, left, right, centre),
+// shipped with the panel: ":/Fendrel/ui/images/watermark-<orientation>-<location>.png".
+const char *const kJWWatermarkLocationImageNames[5] = {"top", "bottom", "left", "right", "center"};
 } // namespace
+
+QString JWWatermarkLocationImagePath(bool portrait, int segment)
+{
+    if (segment < 0 || segment >= 5)
+        return {};
+    return QStringLiteral(":/Fendrel/ui/images/watermark-%1-%2.png")
+        .arg(portrait ? QStringLiteral("portrait") : QStringLiteral("landscape"),
+             QString::fromLatin1(kJWWatermarkLocationImageNames[segment]));
+}
 
 JWWatermarkTextViewController::JWWatermarkTextViewController(QObject *parent) : JWPrintOptionItemViewController(parent)
 {
@@ -89,9 +95,6 @@ void JWWatermarkTextViewController::doUpdate()
             m_attributes = text.attributesAt(0);
         if (m_watermarkTextField->text() != text.string())
             m_watermarkTextField->setText(text.string());
-        m_watermarkTextField->setFont(m_attributes.font(m_watermarkTextField->parentWidget()
-                                                            ? m_watermarkTextField->parentWidget()->font()
-                                                            : QFont()));
         m_watermarkTextField->setEnabled(on);
     }
     if (m_showFontsButton)
@@ -144,9 +147,28 @@ void JWWatermarkTextViewController::showFontPanel(QObject *)
         connect(m_fontPanel, &QFontDialog::currentFontChanged, this, &JWWatermarkTextViewController::applyFont);
         connect(m_fontPanel, &QFontDialog::fontSelected, this, &JWWatermarkTextViewController::applyFont);
     }
-    m_fontPanel->setCurrentFont(m_watermarkTextField ? m_watermarkTextField->font() : QFont());
+    // The dialog opens at the font and size the page shows; the text field keeps the panel's font.
+    m_fontPanel->setCurrentFont(drawnFont());
     m_fontPanel->show();
     m_fontPanel->raise();
+}
+
+QFont JWWatermarkTextViewController::drawnFont() const
+{
+    QFont font = m_attributes.font(m_watermarkTextField ? m_watermarkTextField->font() : QFont());
+    const auto info = printInfo();
+    if (!info)
+        return font;
+    JWWatermarkInfo watermark;
+    const QString shown = m_watermarkTextField ? m_watermarkTextField->text() : QString();
+    watermark.text = HXAttributedString(shown.trimmed().isEmpty() ? QStringLiteral("W") : shown, m_attributes);
+    watermark.location = info->watermarkLocation() != 0 ? info->watermarkLocation() : uint32_t(m_watermarkLocation);
+    watermark.justification = info->watermarkJustification();
+    const QSizeF paper = info->paperSize();
+    const double points = JWWatermarkTextPointSize(QRectF(QPointF(0, 0), paper), watermark);
+    if (points > 0)
+        font.setPointSizeF(std::round(points * 2) / 2);
+    return font;
 }
 
 void JWWatermarkTextViewController::changeJustificationSegmentedControl()
@@ -166,29 +188,32 @@ void JWWatermarkTextViewController::updateLocationImages()
     if (!m_locationSegmentedControl || !printInfo())
         return;
     const uint16_t orientation = printInfo()->paperOrientation();
-    const auto &symbols = kJWWatermarkLocationSymbols[orientation == 1 || orientation == 3 ? 0 : 1];
-    const QIcon first = QIcon::fromTheme(QString::fromLatin1(symbols[0]));
-    if (first.isNull())
-        return;
-    for (int i = 0; i < 5; ++i)
-        m_locationSegmentedControl->setImage(QIcon::fromTheme(QString::fromLatin1(symbols[i])), i);
+    const bool portrait = orientation == 1 || orientation == 3;
+    for (int i = 0; i < 5; ++i) {
+        const QIcon picture(JWWatermarkLocationImagePath(portrait, i));
+        if (!picture.isNull())
+            m_locationSegmentedControl->setImage(picture, i);
+    }
 }
 
-void JWWatermarkTextViewController::mouseDown()
+bool JWWatermarkTextViewController::mouseDown()
 {
     const auto info = printInfo();
     if (!info || info->watermarkLocation() != 0)
-        return;
+        return false;
     info->setWatermarkLocation(m_watermarkLocation);
     if (m_watermarkTextField)
         m_watermarkTextField->setFocus(Qt::MouseFocusReason);
+    return true;
 }
 
 bool JWWatermarkTextViewController::eventFilter(QObject *watched, QEvent *event)
 {
-    // Disabled controls take no clicks: the row sees them all.
-    if (event->type() == QEvent::MouseButtonPress)
-        mouseDown();
+    // Disabled controls take no clicks: the row sees them all. The press that turns the row on
+    // ends here, or the segment under it, enabled by then, would take it and replace the
+    // remembered location or justification.
+    if (event->type() == QEvent::MouseButtonPress && mouseDown())
+        return true;
     return JWPrintOptionItemViewController::eventFilter(watched, event);
 }
 

@@ -15,6 +15,9 @@
 #include <QPointer>
 #include <QVariantMap>
 
+// The picture of a location segment (0 top ... 4 centre) for a portrait or landscape page.
+QString JWWatermarkLocationImagePath(bool portrait, int segment);
+
 class JWWatermarkTextViewController : public JWPrintOptionItemViewController {
     Q_OBJECT
 public:
@@ -32,7 +35,10 @@ public:
     // The location segments' symbols for the paper's orientation.
     void updateLocationImages();
     // A click on the row (as a press anywhere on it does).
-    void mouseDown();
+    // Turns the watermark on at the remembered location when it is off; whether it did.
+    bool mouseDown();
+    // The watermark's font at the size it is drawn on the current paper.
+    QFont drawnFont() const;
     QString summary() override;
     QString summaryForPreset() override;
     void setPresetDict(const QVariantMap &dict) { m_presetDict = dict; }

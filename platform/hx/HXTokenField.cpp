@@ -164,8 +164,9 @@ void HXTokenField::selectText()
 void HXTokenField::endEditing()
 {
     tokenizeTypedText();
-    m_editing = false;
+    // Those told of the end still see the field as the one being edited.
     Q_EMIT didEndEditing();
+    m_editing = false;
 }
 
 bool HXTokenField::eventFilter(QObject *watched, QEvent *event)

@@ -5,6 +5,7 @@
 #include "JWPaperPrivate.h"
 #include "JWPrinter.h"
 
+#include <QRegularExpression>
 #include <QByteArray>
 #include <QLoggingCategory>
 
@@ -225,7 +226,25 @@ QString localizedNameFromPPDChoice(ppd_file_t *ppd, const QString &ppdPaperName)
         const QByteArray k = ppdPaperName.toUtf8();
         if (ppd_choice_t *choice = ppdFindChoice(option, k.constData())) {
             const QString text = ppdText(choice->text).trimmed();
-            return text.isEmpty() ? ppdText(choice->choice) : text;
+            const QString keyword = ppdText(choice->choice);
+            // libcups gives a choice without a text of its own its keyword as text ("Env10",
+            // "4x6.Borderless"): a person reads the sheet's standard name instead. A keyword that
+            // is a word already ("Letter", "Tabloid") may well be the PPD's own text, and stays.
+            static const QRegularExpression word(QStringLiteral("^[A-Z][a-z]+$"));
+            if (text.isEmpty() || (text == keyword && !word.match(keyword).hasMatch())) {
+                const qsizetype dot = keyword.lastIndexOf(QLatin1Char('.'));
+                const QString variant = dot > 0 ? keyword.mid(dot + 1) : QString();
+                const QString standard = standardMediaName(dot > 0 ? keyword.left(dot) : keyword);
+                if (standard.isEmpty())
+                    return keyword;
+                if (variant.compare(QLatin1String("Borderless"), Qt::CaseInsensitive) == 0
+                    || variant.compare(QLatin1String("Fullbleed"), Qt::CaseInsensitive) == 0)
+                    return standard + QStringLiteral(" (Borderless)");
+                if (variant.compare(QLatin1String("Transverse"), Qt::CaseInsensitive) == 0)
+                    return standard + QStringLiteral(" (Transverse)");
+                return dot > 0 ? keyword : standard;
+            }
+            return text;
         }
         return {};
     }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 #include <cmath>
+#include <limits>
 
 const char *const kJWWatermarkJustificationNames[4] = {
     "Align text to the left",
@@ -34,29 +35,31 @@ struct Band {
     double angle = 0;    // QPainter degrees (clockwise)
     double length = 0;   // room along the text's lines, points
     double thickness = 0; // room across them, points
+    QSizeF room;          // the inset rectangle the turned block must stay inside
 };
 
 // Where each location puts its band inside r.
 bool bandFor(uint32_t location, const QRectF &r, Band *band)
 {
     const double inset = 0.03 * std::min(r.width(), r.height());
+    const QSizeF room(r.width() - 2 * inset, r.height() - 2 * inset);
     switch (location) {
     case kJWWatermarkLocationTop:
-        *band = {QPointF(r.center().x(), r.top() + inset), 0, r.width() - 2 * inset, 0.2 * r.height()};
+        *band = {QPointF(r.center().x(), r.top() + inset), 0, r.width() - 2 * inset, 0.2 * r.height(), room};
         return true;
     case kJWWatermarkLocationBottom:
-        *band = {QPointF(r.center().x(), r.bottom() - inset), 0, r.width() - 2 * inset, 0.2 * r.height()};
+        *band = {QPointF(r.center().x(), r.bottom() - inset), 0, r.width() - 2 * inset, 0.2 * r.height(), room};
         return true;
     case kJWWatermarkLocationLeft:
-        *band = {QPointF(r.left() + inset, r.center().y()), -90, r.height() - 2 * inset, 0.2 * r.width()};
+        *band = {QPointF(r.left() + inset, r.center().y()), -90, r.height() - 2 * inset, 0.2 * r.width(), room};
         return true;
     case kJWWatermarkLocationRight:
-        *band = {QPointF(r.right() - inset, r.center().y()), 90, r.height() - 2 * inset, 0.2 * r.width()};
+        *band = {QPointF(r.right() - inset, r.center().y()), 90, r.height() - 2 * inset, 0.2 * r.width(), room};
         return true;
     case kJWWatermarkLocationCenter: {
         const double diagonal = std::hypot(r.width(), r.height());
         const double angle = -std::atan2(r.height(), r.width()) * 180.0 / M_PI;
-        *band = {r.center(), angle, 0.8 * diagonal, 0.5 * std::min(r.width(), r.height())};
+        *band = {r.center(), angle, 0.8 * diagonal, 0.5 * std::min(r.width(), r.height()), room};
         return true;
     }
     default:
@@ -80,6 +83,18 @@ QPointF blockCenter(uint32_t location, const Band &band, double thickness)
     default:
         return band.anchor;
     }
+}
+
+// The largest factor at which a w x h block, turned by angle (degrees), still fits room: a long
+// text across the page's diagonal would otherwise run past its corners.
+double turnedFit(double w, double h, double angle, const QSizeF &room)
+{
+    const double rad = angle * M_PI / 180.0;
+    const double c = std::abs(std::cos(rad)), s = std::abs(std::sin(rad));
+    const double across = w * c + h * s, down = w * s + h * c;
+    if (!(across > 0) || !(down > 0) || room.isEmpty())
+        return std::numeric_limits<double>::infinity();
+    return std::min(room.width() / across, room.height() / down);
 }
 
 struct Line {
@@ -133,7 +148,17 @@ void layOut(Line &line, const QFont &base, double wordSpacing, double letterSpac
         tl.setPosition(QPointF(0, 0));
 }
 
-JWStatus drawText(QPainter *p, const Band &band, const JWWatermarkInfo &info, double angle)
+// The text's lines laid out, and the factor from layout size to the size drawn.
+struct TextPlan {
+    std::vector<Line> lines;
+    QFont base;
+    double factor = 0;
+    double total = 0;     // layout units
+    double heightPt = 0;  // at factor 1
+    double bandUnits = 0; // the band's length in layout units
+};
+
+bool planText(const Band &band, const JWWatermarkInfo &info, double angle, TextPlan *plan)
 {
     // Split into lines; each keeps its own runs.
     const QString &all = info.text.string();
@@ -167,7 +192,7 @@ JWStatus drawText(QPainter *p, const Band &band, const JWWatermarkInfo &info, do
     while (!lines.empty() && lines.back().text.trimmed().isEmpty())
         lines.pop_back();
     if (lines.empty())
-        return kJWNoErr;
+        return false;
 
     QFont lineBase = base;
     double widest = 0, total = 0;
@@ -178,13 +203,14 @@ JWStatus drawText(QPainter *p, const Band &band, const JWWatermarkInfo &info, do
         total += line.height;
     }
     if (!(widest > 0) || !(total > 0))
-        return kJWNoErr;
+        return false;
 
     const double widthPt = widest / kUnitsPerPoint, heightPt = total / kUnitsPerPoint;
     const double fit = std::min(band.length / widthPt, band.thickness / heightPt);
     const double scale = info.scale > 0 && std::isfinite(info.scale) ? info.scale : 1.0;
     double factor = sized ? scale : fit * scale;
     factor = std::min(factor, fit); // the watermark stays inside its band
+    factor = std::min(factor, turnedFit(widthPt, heightPt, angle, band.room)); // and inside the page
     const double bandUnits = band.length / factor * kUnitsPerPoint;
 
     if (info.justification == kJWWatermarkJustifyFull) {
@@ -200,6 +226,22 @@ JWStatus drawText(QPainter *p, const Band &band, const JWWatermarkInfo &info, do
                 layOut(line, lb, 0, extra / (line.text.size() - 1));
         }
     }
+    plan->lines = std::move(lines);
+    plan->base = base;
+    plan->factor = factor;
+    plan->total = total;
+    plan->heightPt = heightPt;
+    plan->bandUnits = bandUnits;
+    return true;
+}
+
+JWStatus drawText(QPainter *p, const Band &band, const JWWatermarkInfo &info, double angle)
+{
+    TextPlan plan;
+    if (!planText(band, info, angle, &plan))
+        return kJWNoErr;
+    std::vector<Line> &lines = plan.lines;
+    const double factor = plan.factor, total = plan.total, heightPt = plan.heightPt, bandUnits = plan.bandUnits;
 
     const double blockThickness = heightPt * factor;
     p->translate(blockCenter(info.location, band, blockThickness));
@@ -272,6 +314,20 @@ JWStatus JWWatermarkDraw(QPainter *painter, const QRectF &imageableRect, const J
                                             : drawImage(painter, band, info, angle);
     painter->restore();
     return st;
+}
+
+double JWWatermarkTextPointSize(const QRectF &imageableRect, const JWWatermarkInfo &info)
+{
+    Band band;
+    if (!imageableRect.isValid() || imageableRect.isEmpty() || !bandFor(info.location, imageableRect, &band)
+        || info.text.string().trimmed().isEmpty() || !(band.length > 0) || !(band.thickness > 0))
+        return 0;
+    const double angle = std::isfinite(info.angleDegrees) ? -info.angleDegrees : band.angle;
+    TextPlan plan;
+    if (!planText(band, info, angle, &plan))
+        return 0;
+    const HXTextAttributes first = info.text.attributesAt(0);
+    return (first.pointSize > 0 ? first.pointSize : kLayoutPointSize) * plan.factor;
 }
 
 JWWatermarkInfo JWWatermarkInfoFromSettings(const QVariantMap &settings)

@@ -60,6 +60,10 @@ struct JWWatermarkInfo {
 // nothing to draw.
 JWStatus JWWatermarkDraw(QPainter *painter, const QRectF &imageableRect, const JWWatermarkInfo &info);
 
+// The point size the watermark's text is drawn at over imageableRect (its first run's): the size a
+// font chooser offers for an unsized text. 0 when nothing would be drawn.
+double JWWatermarkTextPointSize(const QRectF &imageableRect, const JWWatermarkInfo &info);
+
 // The watermark of a print-settings dictionary (location, justification, RTF text): what a job or
 // preview draws for those settings.
 JWWatermarkInfo JWWatermarkInfoFromSettings(const QVariantMap &settings);

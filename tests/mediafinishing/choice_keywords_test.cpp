@@ -29,3 +29,17 @@ TEST(ChoiceKeywords, MatchAndPhotoRules)
     for (const Photo &p : photos)
         EXPECT_EQ(JWQualityController::isPhotoMedia(QString::fromLatin1(p.media)), p.photo) << p.media;
 }
+
+TEST(ChoiceKeywords, RegistryNamesInBothSpellings)
+{
+    const struct {
+        const char *keyword, *name;
+    } rows[] = {
+        {"face-down", "Face Down"}, {"FaceDown", "Face Down"},       {"stacker-1", "Stacker 1"},
+        {"Stacker2", "Stacker 2"},  {"large-capacity", "Large Capacity"}, {"LargeCapacity", "Large Capacity"},
+        {"tray-10", "Tray 10"},     {"top", "Top"},                  {"my-mailbox", "My Mailbox"},
+        {"", ""},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(JWChoiceKeywords::registryName(QString::fromLatin1(r.keyword)), QString::fromLatin1(r.name)) << r.keyword;
+}

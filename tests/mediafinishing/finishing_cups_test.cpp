@@ -164,12 +164,13 @@ TEST_F(Finishing, StoredTypeThePrinterCannotHonourShowsNone)
 {
     show("fendrel_kyocera_de");
     info->setFinishingOptionSelection(kJWApplyFinishingTemplates);
-    // No templates: "None" is shown, both rows hide, the summary still comes from the template row.
+    // No templates: "None" is shown, both rows hide, the summary still comes from the template row
+    // and says so.
     EXPECT_EQ(titles(apply()), (QStringList{"None", "Printer Options"}));
     EXPECT_EQ(apply()->titleOfSelectedItem(), QStringLiteral("None"));
     EXPECT_FALSE(shown(pane->finishingTemplatesController()->view()));
     EXPECT_FALSE(shown(pane->printerFinishingController()->view()));
-    EXPECT_EQ(summary(), QStringLiteral("None"));
+    EXPECT_EQ(summary(), QStringLiteral("Finishing Template: None"));
     EXPECT_EQ(info->finishingOptionSelection(), kJWApplyFinishingTemplates);
 }
 
@@ -194,6 +195,25 @@ TEST_F(Finishing, OutputBinsThatDoNotStartWithNone)
     // A value set from elsewhere in another case selects its choice.
     info->setOutputBin(QStringLiteral("fdmb05"));
     EXPECT_EQ(bins->titleOfSelectedItem(), QStringLiteral("Mailbox 5 (Nach unten)"));
+}
+
+// The output trays as a person reads them: the printer's own strings where it has them, else the
+// keyword registry's names, never the bare PPD keyword.
+TEST_F(Finishing, OutputTraysAreNamedByThePrinterElseByTheRegistry)
+{
+    const struct {
+        const char *queue;
+        QStringList trays;
+    } rows[] = {
+        {"fendrel_finishing", {"Face Down", "Stacker 1", "Stacker 2"}},
+        {"fendrel_ipp", {"Top Output Tray", "Rear Output Tray"}},
+    };
+    for (const auto &r : rows) {
+        show(r.queue);
+        ASSERT_TRUE(choose(apply(), QStringLiteral("Printer Options"))) << r.queue;
+        ASSERT_NE(optionRow("Output Tray"), nullptr) << r.queue;
+        EXPECT_EQ(titles(optionRow("Output Tray")->optionPopupButton()), r.trays) << r.queue;
+    }
 }
 
 TEST_F(Finishing, APrinterWithoutFinishingEmptiesTheRows)

@@ -118,7 +118,14 @@ TEST_F(LayoutPane, DirectionBorderOrientationAndFlipRows)
     open("fendrel_mono");
     JWSegmentedControl *direction = pane->layoutDirectionViewController()->layoutDirectionSegmentedControl();
     EXPECT_FALSE(direction->isEnabled()) << "one page per sheet has no direction";
-    EXPECT_EQ(direction->toolTip(2), "Top-Bottom-Left-Right");
+    // Each picture of a direction says it in words, to the pointer and to assistive technology.
+    const char *const words[] = {"Left to right, top to bottom", "Right to left, top to bottom",
+                                 "Top to bottom, left to right", "Top to bottom, right to left"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(direction->toolTip(i), words[i]);
+        ASSERT_NE(direction->segmentButton(i), nullptr);
+        EXPECT_EQ(direction->segmentButton(i)->accessibleName(), words[i]);
+    }
     choose(pagesPopUp(), 2);
     ASSERT_TRUE(direction->isEnabled());
     const struct {

@@ -94,6 +94,16 @@ TEST_F(PaperHandlingPane, PageOrderTakesThePPDsOwnWording)
     EXPECT_EQ(pane->pageOrderViewController()->pagesOrderTextView()->text(), popUp->titleOfSelectedItem());
 }
 
+// The pane opened on a printer with its own words for the sheet order shows them at once, as a
+// change to that printer does.
+TEST_F(PaperHandlingPane, PageOrderWordsOfThePrinterItOpensOn)
+{
+    open("fendrel_order_de");
+    JWPopUpButton *popUp = pane->pageOrderViewController()->pageOrderPopUpButton();
+    EXPECT_EQ(titles(popUp),
+              QStringList({"Automatic", "Erste Seite zuerst", QString::fromUtf8("Letzte Seite zuerst (rückwärts)")}));
+}
+
 TEST_F(PaperHandlingPane, ScaleToFitOntoADestinationPaper)
 {
     open("fendrel_color");

@@ -111,6 +111,31 @@ TEST_F(PrinterPapers, QueuesAnswerTheirPapersAndCustomSizeCapability)
     }
 }
 
+// The names of a queue's sheets as a person reads them: the PPD's own text where it has one,
+// else the standard name of the sheet (a driverless queue's PPD carries bare keywords).
+TEST_F(PrinterPapers, SheetsAreNamedByThePrinterElseByTheirStandardName)
+{
+    const struct {
+        const char *queue, *keyword, *expected;
+    } rows[] = {
+        {"fendrel_ipp", "4x6.Borderless", "4 x 6 in (Borderless)"},
+        {"fendrel_ipp", "Env10", "Envelope #10"},
+        {"fendrel_ipp", "EnvDL", "Envelope DL"},
+        {"fendrel_ipp", "Letter", "Letter"},
+        {"fendrel_ipp", "A4", "A4"},
+        {"fendrel_kyocera_de", "Letter", "US-Letter"},
+        {"fendrel_kyocera_de", "B5", "B5 (JIS)"},
+        {"fendrel_mono", "Letter", "US Letter"},
+    };
+    for (const auto &r : rows) {
+        PrinterHolder printer(JWPrinterCreateFromPrinterID(QString::fromLatin1(r.queue)));
+        ASSERT_NE(printer.p, nullptr) << r.queue;
+        EXPECT_EQ(RXBCreateLocalizedNameFromPPDChoiceName(printer.p, QString::fromLatin1(r.keyword)),
+                  QString::fromUtf8(r.expected))
+            << r.queue << " " << r.keyword;
+    }
+}
+
 TEST_F(PrinterPapers, MonoQueueMatchesSuggestsAndNames)
 {
     PrinterHolder printer(JWPrinterCreateFromPrinterID(QStringLiteral("fendrel_mono")));

@@ -59,6 +59,32 @@ struct WatermarkTest : ::testing::Test {
     void SetUp() override { fendrel::test::ensureApp(); }
 };
 
+// An unsized text across the centre, of any length, fits inside the imageable area whole (a
+// diagonal block would otherwise poke out at the corners and be cut); a sized text is drawn at
+// its own size.
+TEST_F(WatermarkTest, TheCentreTextFitsThePageAndASizedTextKeepsItsSize)
+{
+    for (const char *text : {"DRAFT", "CONFIDENTIAL", "Internal use only: do not copy", "Confidential\nDraft 2"}) {
+        const QRect ink = inkBox(draw(textInfo(QString::fromUtf8(text), kJWWatermarkLocationCenter)));
+        ASSERT_FALSE(ink.isNull()) << text;
+        // Clipping at the imageable area's edge would leave ink on its border rows or columns.
+        EXPECT_GT(ink.left(), kImageable.left() + 1) << text;
+        EXPECT_LT(ink.right(), kImageable.right() - 1) << text;
+        EXPECT_GT(ink.top(), kImageable.top() + 1) << text;
+        EXPECT_LT(ink.bottom(), kImageable.bottom() - 1) << text;
+        EXPECT_GT(JWWatermarkTextPointSize(kImageable, textInfo(QString::fromUtf8(text), kJWWatermarkLocationCenter)), 12)
+            << text;
+    }
+    JWWatermarkInfo sized = textInfo(QStringLiteral("DRAFT"), kJWWatermarkLocationBottom);
+    HXTextAttributes a = sized.text.attributesAt(0);
+    a.pointSize = 24;
+    sized.text = HXAttributedString(QStringLiteral("DRAFT"), a);
+    EXPECT_NEAR(JWWatermarkTextPointSize(kImageable, sized), 24, 0.01);
+    // Capitals of a 24-point font stand about 17 points high.
+    const QRect ink = inkBox(draw(sized));
+    EXPECT_NEAR(ink.height(), 17, 3);
+}
+
 TEST_F(WatermarkTest, EachLocationDrawsInItsBand)
 {
     const QRect area = kImageable.toRect();

@@ -133,6 +133,60 @@ TEST_F(FaxCupsTest, RecipientsTypedDeletedAndAlertedDriveThePrintButton)
     EXPECT_FALSE(printEnabled());
 }
 
+// A refused prefix or number is alerted when the user leaves the field, by Tab or by a click as
+// by Return; the check before printing then refuses without a second word.
+TEST_F(FaxCupsTest, RefusedEntriesAreAlertedHoweverTheFieldIsLeft)
+{
+    QLineEdit *prefix = fax->dialingPrefixViewController()->dialingPrefixTextField();
+    const auto leave = [&](QWidget *field, QWidget *other, bool byTab) {
+        if (byTab)
+            QTest::keyClick(field, Qt::Key_Tab);
+        else
+            QTest::mouseClick(other, Qt::LeftButton, {}, QPoint(4, other->height() / 2));
+        fendrel::test::processEventsFor(10);
+    };
+    for (const bool byTab : {true, false}) {
+        SCOPED_TRACE(byTab ? "Tab" : "click");
+        HXScriptedAlertResponder alerts;
+        prefix->setFocus();
+        prefix->selectAll();
+        QTest::keyClicks(prefix, QStringLiteral("9/"));
+        leave(prefix, recipients->editor(), byTab);
+        alerts.flush();
+        ASSERT_EQ(alerts.count(), 1);
+        EXPECT_EQ(alerts.last().messageText, "\"9/\" is not a valid dialing prefix.");
+        EXPECT_TRUE(prefix->text().isEmpty()) << "the refused text does not stay";
+
+        typeRecipients(QStringLiteral("12a4"));
+        leave(recipients->editor(), prefix, byTab);
+        alerts.flush();
+        ASSERT_EQ(alerts.count(), 2);
+        EXPECT_EQ(alerts.last().messageText, "\"12a4\" is not a valid fax number.");
+        EXPECT_FALSE(printEnabled());
+
+        EXPECT_FALSE(fax->shouldAllowPrint());
+        alerts.flush();
+        EXPECT_EQ(alerts.count(), 2) << "the check before printing stays silent";
+        recipients->setObjectValue({});
+    }
+}
+
+// An entry as an address book gives it, a name and the number in angle brackets, is that number
+// under that name.
+TEST_F(FaxCupsTest, NameAndNumberEntriesDialTheNumber)
+{
+    HXScriptedAlertResponder alerts;
+    typeRecipients(QStringLiteral("Front Desk <555-0101>, <555-0102>, 555-0103"));
+    QTest::keyClick(recipients->editor(), Qt::Key_Return);
+    alerts.flush();
+    EXPECT_EQ(alerts.count(), 0);
+    EXPECT_EQ(info->faxToDisplayString(), "Front Desk, 555-0102, 555-0103");
+    EXPECT_TRUE(printEnabled());
+    EXPECT_TRUE(fax->shouldAllowPrint());
+    const QVariantList list = info->faxRecipientList();
+    EXPECT_EQ(list, (QVariantList{"555-0101", "555-0102", "555-0103"}));
+}
+
 TEST_F(FaxCupsTest, DialingPrefixAndCoverPageRows)
 {
     HXScriptedAlertResponder alerts;

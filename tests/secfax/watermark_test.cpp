@@ -8,11 +8,13 @@
 #include "platform/hx/HXPrintInfo.h"
 #include "platform/hx/HXRTF.h"
 #include "platform/printing/JWPrintSettings.h"
+#include "platform/printing/JWWatermark.h"
 #include "support/TestApp.h"
 
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -99,6 +101,84 @@ TEST_F(WatermarkTest, AClickOnTheOffRowTurnsItOnAndTypingStoresTheText)
     text->watermarkTextField()->selectAll();
     QTest::keyClick(text->watermarkTextField(), Qt::Key_Backspace);
     EXPECT_FALSE(hasTextSetting()) << "an empty text removes the setting";
+}
+
+// The font dialog opens at the size the page shows, the size chosen is the size drawn, and the
+// text field keeps the panel's font whatever the watermark's.
+TEST_F(WatermarkTest, TheFontDialogOffersTheDrawnSizeAndTheFieldKeepsThePanelsFont)
+{
+    onOff->onOffSwitch()->click();
+    text->watermarkTextField()->setFocus();
+    QTest::keyClicks(text->watermarkTextField(), QStringLiteral("DRAFT"));
+    const QFont panelFont = text->watermarkTextField()->parentWidget()->font();
+    const auto drawnSize = [&] {
+        JWWatermarkInfo w;
+        w.text = info->watermarkText();
+        w.location = info->watermarkLocation();
+        w.justification = info->watermarkJustification();
+        return JWWatermarkTextPointSize(QRectF(QPointF(0, 0), info->paperSize()), w);
+    };
+    const double fitted = drawnSize();
+    ASSERT_GT(fitted, 20) << "an unsized text fills its band";
+
+    text->showFontPanel();
+    ASSERT_NE(text->fontPanel(), nullptr);
+    EXPECT_NEAR(text->fontPanel()->currentFont().pointSizeF(), fitted, 0.5);
+
+    QFont chosen(QStringLiteral("DejaVu Serif"));
+    chosen.setPointSizeF(24);
+    text->fontPanel()->setCurrentFont(chosen);
+    EXPECT_EQ(info->watermarkText().attributesAt(0).pointSize, 24.0);
+    EXPECT_NEAR(drawnSize(), 24, 0.01);
+    EXPECT_EQ(text->watermarkTextField()->font(), panelFont);
+    text->fontPanel()->close();
+    text->showFontPanel();
+    EXPECT_NEAR(text->fontPanel()->currentFont().pointSizeF(), 24, 0.01);
+    text->fontPanel()->close();
+}
+
+// The location segments carry the pictures shipped with the panel, portrait or landscape as the
+// page is turned.
+TEST_F(WatermarkTest, LocationPicturesFollowTheOrientation)
+{
+    for (const uint16_t orientation : {uint16_t(1), uint16_t(2), uint16_t(1)}) {
+        info->setPaperOrientation(orientation);
+        const bool portrait = orientation == 1;
+        for (int i = 0; i < 5; ++i) {
+            const QString path = JWWatermarkLocationImagePath(portrait, i);
+            const QImage expected(path);
+            ASSERT_FALSE(expected.isNull()) << qPrintable(path);
+            const QIcon icon = text->locationSegmentedControl()->segmentButton(i)->icon();
+            ASSERT_FALSE(icon.isNull()) << i;
+            EXPECT_EQ(icon.pixmap(expected.size()).toImage().convertToFormat(QImage::Format_ARGB32),
+                      expected.convertToFormat(QImage::Format_ARGB32))
+                << qPrintable(path);
+        }
+    }
+}
+
+// A click on a segment of the watermark while it is off turns it on where it was, not at the
+// segment clicked: that press only wakes the row.
+TEST_F(WatermarkTest, AClickOnAnOffSegmentRestoresTheRememberedOne)
+{
+    onOff->onOffSwitch()->click();
+    text->locationSegmentedControl()->segmentButton(3)->click(); // the right edge, tag 4
+    text->justificationSegmentedControl()->segmentButton(2)->click();
+    onOff->onOffSwitch()->click();
+    ASSERT_EQ(info->watermarkLocation(), 0);
+    const struct {
+        HXSegmentedControl *control;
+        int segment;
+    } clicks[] = {{text->locationSegmentedControl(), 0}, {text->justificationSegmentedControl(), 0}};
+    for (const auto &c : clicks) {
+        QToolButton *segment = c.control->segmentButton(c.segment);
+        ASSERT_FALSE(segment->isEnabled());
+        QTest::mouseClick(segment, Qt::LeftButton, {}, segment->rect().center());
+        EXPECT_EQ(info->watermarkLocation(), 4);
+        EXPECT_EQ(info->watermarkJustification(), 2);
+        onOff->onOffSwitch()->click();
+        ASSERT_EQ(info->watermarkLocation(), 0);
+    }
 }
 
 TEST_F(WatermarkTest, PresetSummaries)

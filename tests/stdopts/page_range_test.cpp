@@ -57,6 +57,22 @@ QString pageRangeSetting(const std::shared_ptr<HXPrintInfo> &info)
     return v.toString();
 }
 
+// With all pages chosen, From and To show the document's range, whatever its length or the
+// range an earlier choice left.
+TEST_F(PageRange, AllPagesShowsTheDocumentsRangeInFromAndTo)
+{
+    for (const int64_t pages : {int64_t(1), int64_t(4), int64_t(250)}) {
+        SCOPED_TRACE(pages);
+        auto info = document(pages);
+        auto row = makeRow(info);
+        info->setPageRanges({HXRange{0, pages}});
+        EXPECT_EQ(row->allPagesRadioButton()->text(), QStringLiteral("All %1").arg(pages));
+        EXPECT_TRUE(row->allPagesRadioButton()->isChecked());
+        EXPECT_EQ(row->startPageTextField()->text(), "1");
+        EXPECT_EQ(row->endPageTextField()->text(), QString::number(pages));
+    }
+}
+
 TEST_F(PageRange, SummariesOfRangesAreStoredInThePrintSettings)
 {
     auto info = document(10);

@@ -16,6 +16,9 @@
 #include "support/PrintSystem.h"
 
 #include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 #include <QMenu>
 
 using fendrel::test::PrintSystem;
@@ -150,6 +153,38 @@ TEST_F(PageSetup, LandscapeOverAPortraitPageFormatShowsALandscapePage)
     EXPECT_EQ(app->paperSize(), portrait.transposed());
     const QRectF bounds = JWPageSetupController::orientedImageableBounds(app);
     EXPECT_GT(bounds.width(), bounds.height());
+}
+
+// The sheet's page picture shows the scale the user types: the figure on the page grows and
+// shrinks with it, the page stays.
+TEST_F(PageSetup, ThePagePictureShowsTheScale)
+{
+    QWidget *window = sheet->pageSetupWindow();
+    window->show();
+    QApplication::setActiveWindow(window);
+    fendrel::test::processEventsFor(50);
+    QLabel *figure = sheet->pellimoImageView();
+    ASSERT_NE(figure, nullptr);
+    auto *field = window->findChild<QLineEdit *>(QStringLiteral("scalingTextField"));
+    ASSERT_NE(field, nullptr);
+    const auto typeScale = [&](const char *percent) {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, QString::fromLatin1(percent));
+        QTest::keyClick(field, Qt::Key_Tab);
+        fendrel::test::processEventsFor(50);
+    };
+    typeScale("100");
+    const QSize full = figure->size();
+    const QSize page = sheet->pellimoPaperBox()->size();
+    ASSERT_GT(full.width(), 10);
+    for (const auto &[percent, factor] : {std::pair{"50", 0.5}, std::pair{"150", 1.5}, std::pair{"100", 1.0}}) {
+        typeScale(percent);
+        EXPECT_NEAR(info->paperScaling(), factor * 100, 0.5) << percent;
+        EXPECT_NEAR(figure->width(), full.width() * factor, 2) << percent;
+        EXPECT_NEAR(figure->height(), full.height() * factor, 2) << percent;
+        EXPECT_EQ(sheet->pellimoPaperBox()->size(), page) << percent;
+    }
 }
 
 TEST_F(PageSetup, TheStripTwinsFollowTheSheetsButtonsAndPressThem)

@@ -1,0 +1,290 @@
+// The print panel as a person meets it, on the queues of the private printing system: every pane
+// open and nothing cut off or outside the column, Return and Escape from anywhere in the column,
+// and Tab walking the column from top to bottom.
+#include "panel/JWDisclosurePrintOptionController.h"
+#include "panel/JWPopUpButton.h"
+#include "panel/JWPrintPanelController.h"
+#include "panel/JWPrintPreviewCell.h"
+#include "panel/JWPrintPreviewCollectionView.h"
+#include "panel/JWPrintPreviewController.h"
+
+#include "demo/DemoDocument.h"
+#include "model/helpers/JWHelpers.h"
+#include "platform/hx/HXButton.h"
+#include "platform/hx/HXPrintInfo.h"
+#include "platform/hx/HXStackView.h"
+#include "platform/printing/JWPrintSettings.h"
+#include "support/PanelSetUp.h"
+#include "support/PrintSystem.h"
+#include "support/TestApp.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QTest>
+#include <QTextEdit>
+
+using fendrel::test::PrintSystem;
+using Role = JWPrintPanelController::Role;
+
+namespace {
+
+// The flags a document application opens the panel with (copies, pages, paper, orientation, preview).
+constexpr uint32_t kDocumentPanelFlags = 0x1 | 0x2 | 0x4 | 0x8 | 0x80;
+
+// The panel on a queue, its window shown, every pane built and every disclosure open.
+struct OpenPanel {
+    std::shared_ptr<HXPrintInfo> info = HXPrintInfo::create();
+    std::unique_ptr<JWPrintPanelController> panel;
+
+    bool open(const char *queue)
+    {
+        if (!fendrel::test::setApplicationPrinter(info, QString::fromLatin1(queue)))
+            return false;
+        panel = std::make_unique<JWPrintPanelController>(QStringLiteral("ui/JWPrintPanel"));
+        panel->prepareTrellisPrintWindow(info, kDocumentPanelFlags, DemoDocument::thumbnailCallbacks());
+        if (!fendrel::test::loadPanelWindow(*panel))
+            return false;
+        QDialog *window = panel->panelWindow();
+        window->show();
+        QApplication::setActiveWindow(window);
+        panel->moreOptionsStackView(); // builds the further panes
+        fendrel::test::processEventsFor(50);
+        return true;
+    }
+    void discloseEveryPane()
+    {
+        for (int r = 0; r <= int(Role::PrinterInfo); ++r) {
+            auto *pane = qobject_cast<JWDisclosurePrintOptionController *>(panel->pane(Role(r)));
+            if (pane && pane->view()->isVisibleTo(window()) && !pane->disclosed() && pane->disclosureButton()
+                && pane->disclosureButton()->isVisibleTo(window()))
+                QTest::mouseClick(pane->disclosureButton(), Qt::LeftButton);
+        }
+        fendrel::test::processEventsFor(100);
+    }
+    QDialog *window() const { return panel->panelWindow(); }
+    QScrollArea *column() const { return window()->findChild<QScrollArea *>(QStringLiteral("printOptionsScrollView")); }
+    QString dismissedBy() const
+    {
+        QVariant v;
+        JWPrintSettingsGetValue(info->JWPrintSettings(), QStringLiteral("com.zelto.print.DialogDismissedBy"), &v);
+        return v.toString();
+    }
+};
+
+bool shown(const QWidget *w, const QWidget *window)
+{
+    return w->isVisibleTo(window) && w->width() > 0 && w->height() > 0;
+}
+
+// A short name of a widget for the failure messages: its class, object name and text.
+QString describe(const QWidget *w)
+{
+    QString text;
+    if (auto *b = qobject_cast<const QAbstractButton *>(w))
+        text = b->text();
+    else if (auto *l = qobject_cast<const QLabel *>(w))
+        text = l->text();
+    else if (auto *e = qobject_cast<const QLineEdit *>(w))
+        text = e->placeholderText();
+    return QStringLiteral("%1 \"%2\" \"%3\"").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(), text);
+}
+
+class PanelAsUser : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(fendrel::test::usePrivatePrintingForPanels()); }
+    static void TearDownTestSuite() { PrintSystem::clearUserOptions(); }
+};
+
+// Every pane open on each kind of test printer: the pop-ups' titles fit beside their arrows and
+// the pop-ups are as wide as their longest item (or reach the column's edge), no field runs past
+// the column, and the preview's page badges leave the pages' text visible.
+TEST_F(PanelAsUser, EveryPaneOpenNothingIsCutOffOrOutsideTheColumn)
+{
+    for (const char *queue : {"fendrel_finishing", "fendrel_sec_pin", "fendrel_fax", "fendrel_ipp", "fendrel_kyocera_de",
+                              "fendrel_ricoh_pdf", "fendrel_order_de", "fendrel_mono"}) {
+        SCOPED_TRACE(queue);
+        OpenPanel p;
+        ASSERT_TRUE(p.open(queue));
+        p.discloseEveryPane();
+        QDialog *window = p.window();
+        QScrollArea *column = p.column();
+        ASSERT_NE(column, nullptr);
+        QWidget *viewport = column->viewport();
+        const int columnWidth = viewport->width();
+        ASSERT_GT(columnWidth, 200);
+
+        int popUps = 0;
+        for (JWPopUpButton *popUp : window->findChildren<JWPopUpButton *>()) {
+            if (!shown(popUp, window))
+                continue;
+            ++popUps;
+            const int title = popUp->fontMetrics().horizontalAdvance(popUp->text());
+            EXPECT_LE(title, popUp->titleRect().width()) << qPrintable(describe(popUp)) << " is cut";
+            EXPECT_LT(popUp->titleRect().right(), popUp->indicatorRect().left())
+                << qPrintable(describe(popUp)) << " runs under its arrow";
+            if (column->widget()->isAncestorOf(popUp)) {
+                const int left = popUp->mapTo(viewport, QPoint(0, 0)).x();
+                EXPECT_GE(popUp->width(), std::min(popUp->sizeHint().width(), columnWidth - left - 20))
+                    << qPrintable(describe(popUp)) << " is narrower than its longest item";
+            }
+        }
+        EXPECT_GT(popUps, 3);
+
+        for (QWidget *w : column->widget()->findChildren<QWidget *>()) {
+            const bool field = qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w)
+                               || qobject_cast<QLabel *>(w) || qobject_cast<QPlainTextEdit *>(w)
+                               || qobject_cast<QTextEdit *>(w) || w->inherits("HXTokenField");
+            if (!field || !shown(w, window))
+                continue;
+            const QRect r(w->mapTo(viewport, QPoint(0, 0)), w->size());
+            EXPECT_GE(r.left(), 0) << qPrintable(describe(w));
+            EXPECT_LE(r.right(), columnWidth) << qPrintable(describe(w)) << " runs past the column by "
+                                              << r.right() - columnWidth;
+        }
+
+        // Each page's badge sits below the page it names.
+        auto *preview = qobject_cast<JWPrintPreviewController *>(p.panel->printPreviewController());
+        ASSERT_TRUE(preview && preview->thumbnailCollectionView());
+        fendrel::test::processEventsUntil([&] { return !preview->thumbnailCollectionView()->visibleItems().isEmpty(); });
+        const QList<JWPrintPreviewCell *> cells = preview->thumbnailCollectionView()->visibleItems();
+        int pages = 0;
+        for (JWPrintPreviewCell *cell : cells) {
+            if (!cell->viewIfLoaded() || !shown(cell->viewIfLoaded(), window) || cell->pageBadgeText().isEmpty())
+                continue;
+            ++pages;
+            EXPECT_FALSE(cell->pageBadgeFrame().intersects(QRectF(cell->pageFrame())))
+                << qPrintable(cell->pageBadgeText()) << " covers the page";
+        }
+        EXPECT_GT(pages, 0);
+    }
+}
+
+// Return prints from wherever the user is in the column (a field, a radio button, a pop-up, a
+// disclosure button) but not from a multi-line field; Print alone wears the default ring, from
+// the start and after Help had the focus; Escape cancels.
+TEST_F(PanelAsUser, ReturnPrintsFromTheColumnAndEscapeCancels)
+{
+    const struct {
+        const char *start;
+        int key;
+        int dismissal;
+    } cases[] = {
+        {"copiesTextField", Qt::Key_Return, 1}, {"allPagesRadioButton", Qt::Key_Return, 1},
+        {"startPageTextField", Qt::Key_Enter, 1}, {"disclosureButton", Qt::Key_Return, 1},
+        {"popUp", Qt::Key_Return, 1},         {"helpButton", Qt::Key_Return, 1},
+        {"copiesTextField", Qt::Key_Escape, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.start);
+        OpenPanel p;
+        ASSERT_TRUE(p.open("fendrel_mono"));
+        QDialog *window = p.window();
+        EXPECT_TRUE(p.panel->printButton()->isDefault());
+        QWidget *start = nullptr;
+        if (QByteArrayView(c.start) == "popUp") {
+            for (JWPopUpButton *popUp : p.column()->widget()->findChildren<JWPopUpButton *>())
+                if (!start && shown(popUp, window) && popUp->isEnabled())
+                    start = popUp;
+        } else {
+            for (QWidget *w : window->findChildren<QWidget *>(QString::fromLatin1(c.start)))
+                if (!start && shown(w, window) && w->isEnabled())
+                    start = w;
+        }
+        ASSERT_NE(start, nullptr);
+        start->setFocus(Qt::TabFocusReason);
+        fendrel::test::processEventsFor(10);
+        ASSERT_TRUE(start->hasFocus());
+        EXPECT_TRUE(p.panel->printButton()->isDefault()) << "the focused button took the default ring";
+        if (auto *help = window->findChild<QPushButton *>(QStringLiteral("helpButton"))) {
+            EXPECT_FALSE(help->isDefault());
+        }
+        QTest::keyClick(start, Qt::Key(c.key));
+        fendrel::test::processEventsUntil([&] { return p.panel->dismissalCode() >= 0; }, 5000);
+        EXPECT_EQ(p.panel->dismissalCode(), c.dismissal);
+        if (c.dismissal == 1) {
+            EXPECT_EQ(p.dismissedBy(), "Print");
+        }
+    }
+
+    // On the fax queue the cover page's message takes Return as a new line; the panel stays.
+    OpenPanel fax;
+    ASSERT_TRUE(fax.open("fendrel_fax"));
+    fax.discloseEveryPane();
+    QWidget *message = nullptr;
+    for (QWidget *w : fax.window()->findChildren<QWidget *>())
+        if ((qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QTextEdit *>(w)) && shown(w, fax.window()))
+            message = w;
+    if (message) {
+        message->setFocus();
+        QTest::keyClick(message, Qt::Key_Return);
+        fendrel::test::processEventsFor(50);
+        EXPECT_EQ(fax.panel->dismissalCode(), -1);
+    }
+}
+
+// Tab from the top of the column meets every field in reading order (top to bottom, left to
+// right on a line), then the bottom row, before anything else.
+TEST_F(PanelAsUser, TabWalksTheColumnTopToBottomThenTheBottomRow)
+{
+    for (const char *queue : {"fendrel_finishing", "fendrel_kyocera_de"}) {
+        SCOPED_TRACE(queue);
+        OpenPanel p;
+        ASSERT_TRUE(p.open(queue));
+        p.discloseEveryPane();
+        QDialog *window = p.window();
+        QWidget *section = p.panel->printersSectionStackView();
+        QWidget *content = p.column()->widget();
+        QWidget *buttons = window->findChild<QWidget *>(QStringLiteral("printButtonsView"));
+        ASSERT_TRUE(section && content && buttons);
+
+        QWidget *first = nullptr;
+        for (QWidget *w : section->findChildren<QWidget *>())
+            if (!first && (w->focusPolicy() & Qt::TabFocus) && shown(w, window) && w->isEnabled())
+                first = w;
+        ASSERT_NE(first, nullptr);
+        first->setFocus(Qt::TabFocusReason);
+
+        // Where each focused widget stands: its part (0 the printer section, 1 the column's
+        // content, 2 the bottom row) and its rectangle in that part.
+        struct Stop {
+            int part;
+            QRect rect;
+            QString name;
+        };
+        QList<Stop> stops;
+        for (int i = 0; i < 300; ++i) {
+            QWidget *f = QApplication::focusWidget();
+            if (!f || (i > 0 && f == first))
+                break;
+            for (const auto &[part, root] : {std::pair{0, section}, std::pair{1, content}, std::pair{2, buttons}})
+                if (root->isAncestorOf(f))
+                    stops.append({part, QRect(f->mapTo(root, QPoint(0, 0)), f->size()), describe(f)});
+            QTest::keyClick(f, Qt::Key_Tab);
+        }
+        ASSERT_GT(stops.size(), 10);
+        QStringList walk;
+        for (const Stop &s : stops)
+            walk << s.name;
+        EXPECT_EQ(stops.last().part, 2) << "the bottom row ends the walk: " << qPrintable(walk.join(u'|'));
+        for (qsizetype i = 1; i < stops.size(); ++i) {
+            const Stop &a = stops.at(i - 1), &b = stops.at(i);
+            if (a.part != b.part) {
+                EXPECT_LT(a.part, b.part) << qPrintable(a.name) << " then " << qPrintable(b.name);
+                continue;
+            }
+            const bool above = b.rect.bottom() < a.rect.top();
+            const bool sameLine = b.rect.top() <= a.rect.bottom() && a.rect.top() <= b.rect.bottom();
+            const bool leftOnLine = sameLine && b.rect.right() < a.rect.left();
+            EXPECT_FALSE(above || leftOnLine) << qPrintable(a.name) << " then " << qPrintable(b.name);
+        }
+    }
+}
+
+} // namespace
