@@ -189,6 +189,9 @@ private:
     void prepareKeyboardLoop();
     // Again on a later turn: a pane that opens or closes moves its rows out of and back into the window.
     void keyboardLoopNeedsUpdate();
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    quint64 m_alertsAtReturn = 0;
+    bool m_returnCounted = false;
     void observePrintInfo();
     void currentPrinterDidChange();
     void scalingFactorDidChange();

@@ -12,6 +12,7 @@
 #include "model/JWPrintInfoKeys.h"
 #include "model/JWPrintInfoTypes.h"
 #include "model/helpers/JWHelpers.h"
+#include "platform/hx/HXAlertPresenter.h"
 #include "platform/hx/HXButton.h"
 #include "platform/hx/HXDispatch.h"
 #include "platform/hx/HXLayoutConstraint.h"
@@ -27,6 +28,7 @@
 #include "platform/printing/JWSession.h"
 
 #include <QFrame>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QAbstractButton>
@@ -177,6 +179,29 @@ void collectInReadingOrder(QWidget *view, QList<QWidget *> &out)
 }
 } // namespace
 
+// Return that a field takes to end its editing and refuse the value with an alert prints
+// nothing: the user reads the alert first. A field that ignores Return hands it on to the
+// window, whose default button it would press; the override event before every key press
+// tells how many alerts there were before the field had it.
+bool JWPrintPanelController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == window() && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (event->type() == QEvent::ShortcutOverride) {
+                m_alertsAtReturn = HXAlertPresenter::presentedCount();
+                m_returnCounted = true;
+            } else {
+                const bool alerted = m_returnCounted && HXAlertPresenter::presentedCount() != m_alertsAtReturn;
+                m_returnCounted = false;
+                if (alerted)
+                    return true;
+            }
+        }
+    }
+    return HXWindowController::eventFilter(watched, event);
+}
+
 void JWPrintPanelController::keyboardLoopNeedsUpdate()
 {
     QPointer<JWPrintPanelController> self(this);
@@ -200,6 +225,8 @@ void JWPrintPanelController::prepareKeyboardLoop()
     }
     if (m_printButton)
         m_printButton->setDefault(true);
+    panelWindow->removeEventFilter(this);
+    panelWindow->installEventFilter(this);
     for (QAbstractButton *disclosure : panelWindow->findChildren<QAbstractButton *>(QStringLiteral("disclosureButton")))
         connect(disclosure, &QAbstractButton::toggled, this, &JWPrintPanelController::keyboardLoopNeedsUpdate,
                 Qt::UniqueConnection);

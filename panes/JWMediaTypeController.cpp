@@ -50,7 +50,7 @@ void JWMediaTypeController::populateMediaTypePopup()
     // The title follows the printer both ways: a printer with envelopes after one with only
     // paper gets its described title back.
     if (m_mediaTypeTitleTextView)
-        m_mediaTypeTitleTextView->setText(mediaTypesAreOnlyPaper() ? JWPaneString(QStringLiteral("Paper Type"))
+        m_mediaTypeTitleTextView->setText(mediaTypesAreOnlyPaper() ? JWPaneString(QStringLiteral("Paper Type:"))
                                                                    : m_describedTitle);
 }
 

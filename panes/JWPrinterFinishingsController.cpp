@@ -140,6 +140,15 @@ QString JWPrinterFinishingsController::finishingOptionDisplayName(const QString 
     return name;
 }
 
+// A row's name without the colon its label ends in, as summaries name it.
+QString JWPrinterFinishingsController::rowName(JWOptionPopupItemView *row)
+{
+    QString name = row && row->titleTextField() ? row->titleTextField()->text() : QString();
+    if (name.endsWith(u':'))
+        name.chop(1);
+    return name;
+}
+
 QList<JWOptionPopupItemView *> JWPrinterFinishingsController::optionRows() const
 {
     QList<JWOptionPopupItemView *> rows;
@@ -180,7 +189,7 @@ void JWPrinterFinishingsController::updateFinishingOptions()
         const QString option = record.value(JWFinishingOptionTypeKey).toString();
         const int type = getFinishingType(option);
         if (row->titleTextField())
-            row->titleTextField()->setText(finishingOptionDisplayName(option, type));
+            row->titleTextField()->setText(finishingOptionDisplayName(option, type) + u':');
         JWPopUpButton *popup = row->optionPopupButton();
         popup->setProperty("tag", type);
         const QString defaultChoice = record.value(JWFinishingOptionDefaultChoiceKey).toString();
@@ -270,7 +279,7 @@ QString JWPrinterFinishingsController::summary()
         if (!popup || popup->indexOfSelectedItem() <= 0)
             continue;
         JWAppendToSummaryString(JWLocalizedFormat(QStringLiteral("%@: %@"),
-                                                  {row->titleTextField() ? row->titleTextField()->text() : QString(),
+                                                  {row->titleTextField() ? rowName(row) : QString(),
                                                    popup->titleOfSelectedItem()}),
                                 summary);
     }

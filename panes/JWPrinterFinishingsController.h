@@ -66,6 +66,7 @@ public:
     HXStackView *printerFinishingsStackView() const { return m_printerFinishingsStackView; }
     std::shared_ptr<HXPrinterWrapper> observedPrinter() const { return m_observedPrinter; }
     // The option rows in stack order.
+    static QString rowName(JWOptionPopupItemView *row);
     QList<JWOptionPopupItemView *> optionRows() const;
 
 private:

@@ -65,8 +65,18 @@ int responseOf(QMessageBox *box)
 }
 } // namespace
 
+namespace {
+quint64 presented = 0;
+}
+
+quint64 HXAlertPresenter::presentedCount()
+{
+    return presented;
+}
+
 int HXAlertPresenter::runModal(const HXAlert &alert)
 {
+    ++presented;
     if (responder())
         return responder()(alert, Mode::Modal, nullptr);
     QMessageBox *box = makeBox(alert, nullptr);
@@ -79,6 +89,7 @@ int HXAlertPresenter::runModal(const HXAlert &alert)
 
 void HXAlertPresenter::beginSheet(const HXAlert &alert, QWidget *window, Completion completion)
 {
+    ++presented;
     if (responder()) {
         const int response = responder()(alert, Mode::Sheet, window);
         ++pendingScriptedSheets;

@@ -26,6 +26,10 @@ public:
     // Replaces the real presenter (an empty responder restores it).
     static void setResponder(Responder responder);
     static bool hasResponder();
+
+    // How many alerts have been presented so far, by either call: a key that led to an alert
+    // (a field refusing its value at Return) need do nothing more.
+    static quint64 presentedCount();
 };
 
 // A test's responder: records every alert and answers from a queue (the first button, 1000,

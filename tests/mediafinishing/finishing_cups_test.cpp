@@ -53,7 +53,7 @@ protected:
     JWOptionPopupItemView *optionRow(const QString &title) const
     {
         for (JWOptionPopupItemView *row : pane->printerFinishingController()->optionRows())
-            if (row->titleTextField() && row->titleTextField()->text() == title)
+            if (JWPrinterFinishingsController::rowName(row) == title)
                 return row;
         return nullptr;
     }
@@ -61,7 +61,7 @@ protected:
     {
         QStringList out;
         for (JWOptionPopupItemView *row : pane->printerFinishingController()->optionRows())
-            out << row->titleTextField()->text();
+            out << JWPrinterFinishingsController::rowName(row);
         return out;
     }
     bool shown(QWidget *row) const

@@ -69,7 +69,7 @@ TEST_F(MediaQuality, DriverlessPrinterNamesItsChoicesAndAddsAnyTray)
     EXPECT_EQ(feed()->titleOfSelectedItem(), QStringLiteral("Any Tray"));
     EXPECT_EQ(JWPopUpButton::representedObject(feed()->itemAtIndex(0)).toString(), QStringLiteral("any"));
     // Envelopes and labels are not paper, whatever their spelling in the PPD.
-    EXPECT_EQ(pane->mediaTypeViewController()->mediaTypeTitleTextView()->text(), QStringLiteral("Media Type"));
+    EXPECT_EQ(pane->mediaTypeViewController()->mediaTypeTitleTextView()->text(), QStringLiteral("Media Type:"));
     EXPECT_TRUE(titles(media()).contains(QStringLiteral("Glossy Photo Paper")));
     EXPECT_EQ(titles(quality()), (QStringList{"Draft", "Normal", "Best"}));
     EXPECT_EQ(quality()->titleOfSelectedItem(), QStringLiteral("Normal"));
@@ -141,7 +141,7 @@ TEST_F(MediaQuality, TranslatedPPDShowsItsOwnNamesAndHidesWhatItLacks)
     // Names no table knows come from the PPD's (German) texts.
     EXPECT_EQ(titles(feed()).mid(0, 3), (QStringList{"Any Tray", "Kassette 1", "Kassette 2"}));
     EXPECT_TRUE(titles(media()).contains(QStringLiteral("Normalpapier")));
-    EXPECT_EQ(pane->mediaTypeViewController()->mediaTypeTitleTextView()->text(), QStringLiteral("Media Type"));
+    EXPECT_EQ(pane->mediaTypeViewController()->mediaTypeTitleTextView()->text(), QStringLiteral("Media Type:"));
     // No qualities: the row and the separator of the last row shown go.
     EXPECT_FALSE(rowShown(pane->qualityViewController()));
     EXPECT_FALSE(separatorShown(pane->mediaTypeViewController()));
@@ -154,7 +154,7 @@ TEST_F(MediaQuality, TranslatedPPDShowsItsOwnNamesAndHidesWhatItLacks)
     ASSERT_TRUE(useQueue(info, "fendrel_ricoh_pdf"));
     EXPECT_FALSE(titles(feed()).contains(QStringLiteral("Any Tray")));
     EXPECT_EQ(feed()->titleOfSelectedItem(), QStringLiteral("Automatically Select"));
-    EXPECT_EQ(pane->mediaTypeViewController()->mediaTypeTitleTextView()->text(), QStringLiteral("Media Type"));
+    EXPECT_EQ(pane->mediaTypeViewController()->mediaTypeTitleTextView()->text(), QStringLiteral("Media Type:"));
     EXPECT_FALSE(rowShown(pane->qualityViewController()));
 }
 
@@ -165,10 +165,10 @@ TEST_F(MediaQuality, OnlyPaperTitlesTheRowPaperTypeUntilThePrinterOffersMore)
     ASSERT_TRUE(paperOnly);
     paperOnly->setMediaTypeChoices({{"stationery", "Plain"}, {"PhotographicGlossy", "Glossy"}});
     info->setCurrentPrinter(paperOnly);
-    EXPECT_EQ(pane->mediaTypeViewController()->mediaTypeTitleTextView()->text(), QStringLiteral("Paper Type"));
+    EXPECT_EQ(pane->mediaTypeViewController()->mediaTypeTitleTextView()->text(), QStringLiteral("Paper Type:"));
     EXPECT_TRUE(pane->summaryForOptions().contains(QStringLiteral("Media Type: Plain Paper")));
     ASSERT_TRUE(useQueue(info, "fendrel_finishing"));
-    EXPECT_EQ(pane->mediaTypeViewController()->mediaTypeTitleTextView()->text(), QStringLiteral("Media Type"));
+    EXPECT_EQ(pane->mediaTypeViewController()->mediaTypeTitleTextView()->text(), QStringLiteral("Media Type:"));
 }
 
 TEST_F(MediaQuality, ReleasedPaneLeavesNoObserverBehind)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFont>
 #include <QImage>
 #include <QPainter>
 
@@ -34,6 +35,8 @@ TEST(DemoDocument, TheFooterFitsItsPage)
         DemoDocument::setPrintsFrame(false);
         QImage image(page.size.toSize(), QImage::Format_RGB32);
         QPainter painter(&image);
+        // A wide face, as desktops commonly have: the footer must fit whatever face draws it.
+        painter.setFont(QFont(QStringLiteral("DejaVu Sans")));
         DemoDocument::drawPage(painter, 3, page.size);
         painter.end();
         // The footer sits 36 points from the left, right and bottom edges, below the big number.

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QTest>
 #include <QTextEdit>
@@ -148,6 +149,35 @@ TEST_F(PanelAsUser, EveryPaneOpenNothingIsCutOffOrOutsideTheColumn)
             EXPECT_LE(r.right(), columnWidth) << qPrintable(describe(w)) << " runs past the column by "
                                               << r.right() - columnWidth;
         }
+
+        // Under a real display, FENDREL_PANEL_SCREENSHOTS names a folder for a picture of the
+        // window grown to show every open pane.
+        if (const QString folder = qEnvironmentVariable("FENDREL_PANEL_SCREENSHOTS"); !folder.isEmpty()) {
+            const int hidden = column->widget()->height() - viewport->height();
+            window->resize(window->width(), std::min(2800, window->height() + std::max(0, hidden)));
+            fendrel::test::processEventsFor(300);
+            EXPECT_TRUE(window->grab().save(QStringLiteral("%1/panel-%2.png").arg(folder, QString::fromLatin1(queue))));
+        }
+
+        // One rule for the rows' labels: each ends in a colon, and the rows of the printer
+        // section and the standard section share one column of labels.
+        static const QRegularExpression rowLabel(QStringLiteral("(Title|TitleTextView|titleTextField)$"));
+        QList<int> labelEdges;
+        for (QLabel *label : window->findChildren<QLabel *>()) {
+            if (label->metaObject() != &QLabel::staticMetaObject || !shown(label, window)
+                || !rowLabel.match(label->objectName()).hasMatch() || label->text().isEmpty()
+                || label->styleSheet().contains(QLatin1String("bold"))) // a section's heading
+                continue;
+            EXPECT_TRUE(label->text().endsWith(u':')) << qPrintable(describe(label));
+            const bool standard = p.panel->printersSectionStackView()->isAncestorOf(label)
+                                  || (p.panel->pane(Role::StandardOptions)
+                                      && p.panel->pane(Role::StandardOptions)->view()->isAncestorOf(label));
+            if (standard && label->objectName() != QLatin1String("textTitle"))
+                labelEdges << label->mapTo(window, QPoint(label->width(), 0)).x();
+        }
+        ASSERT_FALSE(labelEdges.isEmpty());
+        for (int edge : labelEdges)
+            EXPECT_NEAR(edge, labelEdges.first(), 1) << "a label out of line";
 
         // Each page's badge sits below the page it names.
         auto *preview = qobject_cast<JWPrintPreviewController *>(p.panel->printPreviewController());
