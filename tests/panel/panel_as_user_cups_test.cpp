@@ -38,6 +38,8 @@ namespace {
 
 // The flags a document application opens the panel with (copies, pages, paper, orientation, preview).
 constexpr uint32_t kDocumentPanelFlags = 0x1 | 0x2 | 0x4 | 0x8 | 0x80;
+// The least room a field leaves at the column's right edge.
+constexpr int kColumnMargin = 12;
 
 // The panel on a queue, its window shown, every pane built and every disclosure open.
 struct OpenPanel {
@@ -144,10 +146,27 @@ TEST_F(PanelAsUser, EveryPaneOpenNothingIsCutOffOrOutsideTheColumn)
                                || qobject_cast<QTextEdit *>(w) || w->inherits("HXTokenField");
             if (!field || !shown(w, window))
                 continue;
-            const QRect r(w->mapTo(viewport, QPoint(0, 0)), w->size());
+            QRect r(w->mapTo(viewport, QPoint(0, 0)), w->size());
+            // A label stretched across its row shows its text only: that is what must fit.
+            if (auto *label = qobject_cast<QLabel *>(w); label && !label->wordWrap() && !(label->alignment() & Qt::AlignRight))
+                r.setWidth(std::min(r.width(), label->fontMetrics().horizontalAdvance(label->text()) + 2 * label->margin()));
             EXPECT_GE(r.left(), 0) << qPrintable(describe(w));
-            EXPECT_LE(r.right(), columnWidth) << qPrintable(describe(w)) << " runs past the column by "
-                                              << r.right() - columnWidth;
+            // The column keeps a margin on its right, as every row of the standard section does.
+            EXPECT_LE(r.right(), columnWidth - kColumnMargin)
+                << qPrintable(describe(w)) << " runs past the column by " << r.right() - (columnWidth - kColumnMargin);
+        }
+
+        // Recipients as tokens leave "Contacts..." in view.
+        if (QByteArrayView(queue) == "fendrel_fax") {
+            auto *to = window->findChild<QLineEdit *>(QStringLiteral("tokenFieldEditor"));
+            auto *contacts = window->findChild<QWidget *>(QStringLiteral("contactsButton"));
+            ASSERT_TRUE(to && contacts);
+            to->setFocus();
+            QTest::keyClicks(to, QStringLiteral("+1 555 0101 000, +1 555 0102 000, +1 555 0103 000, +1 555 0104 000,"));
+            fendrel::test::processEventsFor(50);
+            const QRect r(contacts->mapTo(viewport, QPoint(0, 0)), contacts->size());
+            EXPECT_TRUE(shown(contacts, window));
+            EXPECT_LE(r.right(), columnWidth - kColumnMargin) << "Contacts... pushed out by the tokens";
         }
 
         // Under a real display, FENDREL_PANEL_SCREENSHOTS names a folder for a picture of the
