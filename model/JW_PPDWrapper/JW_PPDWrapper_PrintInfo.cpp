@@ -5,7 +5,6 @@
 #include "model/HXPrinterWrapper.h"
 #include "model/JWPPDMarkedOptionsListener.h"
 #include "model/JWPaperSize.h"
-#include "panel/JWPopUpButton.h"
 #include "model/JWPrintInfoKeys.h"
 #include "platform/hx/HXPrintInfo.h"
 #include "printing/JWPaper.h"
