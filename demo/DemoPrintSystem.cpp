@@ -55,9 +55,13 @@ DemoPrintSystem::~DemoPrintSystem()
 {
     if (!m_dir)
         return;
+    // Everything the system started ends, and is waited for, before its folder goes; the process
+    // that cleans up after a killed demo is let go only then and finds nothing left to do (while
+    // it ran, it removed the folder under the demo's own removal).
     QProcess::execute(QStringLiteral("bash"), {m_script, QStringLiteral("stop"), m_dir->path()});
+    m_dir.reset();
     if (m_reaperPipe >= 0)
-        close(m_reaperPipe); // the reaper finds everything stopped and the folder gone
+        close(m_reaperPipe);
 }
 
 QString DemoPrintSystem::folder() const

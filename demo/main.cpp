@@ -2,6 +2,7 @@
 // opens the print panel (or the page-setup sheet) through the library's entry points, and on Print
 // hands its document to CUPS with the chosen settings. Without a display it renders the panel to
 // a PNG, presses Print itself, and prints what the panel wrote into its print info.
+#include "DemoEnvironment.h"
 #include "DemoPrintSystem.h"
 #include "DemoWindow.h"
 
@@ -84,6 +85,8 @@ void openLayoutPane(JWPrintPanelController *panel)
 
 int main(int argc, char **argv)
 {
+    DemoSetUpLogging();
+    DemoProvideRuntimeFolder();
     const bool headless = !haveDisplay();
     if (headless)
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -3,6 +3,7 @@
 // panel the service loaded, and keeps the view in which every panel of the service shows.
 #pragma once
 
+#include "model/JWPPDMarkedOptionsListener.h"
 #include "platform/hx/HXObject.h"
 #include "platform/printing/JWTypes.h"
 
@@ -20,7 +21,9 @@ class JWRemotePDE;
 class JWRemotePDEHostViewController;
 class QWidget;
 
-class JWRemotePDEHost : public HXObject, public std::enable_shared_from_this<JWRemotePDEHost> {
+class JWRemotePDEHost : public HXObject,
+                        public std::enable_shared_from_this<JWRemotePDEHost>,
+                        public JWPPDMarkedOptionsListener {
 public:
     explicit JWRemotePDEHost(std::shared_ptr<HXPrintInfo> printInfo);
     static std::shared_ptr<JWRemotePDEHost> initWithPrintInfo(std::shared_ptr<HXPrintInfo> printInfo)
@@ -38,6 +41,8 @@ public:
     std::shared_ptr<JWRemotePDE> remotePDEWithID(const QString &pdeID) const;
     void changePrinter(JWPrinter printer);
     std::optional<QVariantMap> sendMessageToRemote(const QVariantMap &message);
+    // Tells the service the new marks from the event loop (JWRemotePDEHost_Marks.cpp).
+    void ppdMarkedOptionsDidChange() override;
 
     std::shared_ptr<HXPrintInfo> printInfo() const { return m_printInfo; }
     JWRemotePDEHostViewController *remoteViewController() const;

@@ -7,12 +7,14 @@
 #include "model/JWMediaName.h"
 #include "model/JWPaperSize.h"
 #include "model/helpers/JWHelpers.h"
+#include "platform/hx/HXInterfaceLoader.h"
 #include "platform/hx/HXLog.h"
 #include "platform/hx/HXNotificationCenter.h"
 #include "platform/hx/HXPrintInfo.h"
 #include "platform/hx/HXSheetPresenter.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QMenu>
 
 namespace {
@@ -50,7 +52,7 @@ JWPaperSizesController::~JWPaperSizesController()
 {
     // A custom-size sheet still open goes with the row: nothing else would ever end it, and it
     // keeps the print info with everything that hangs on it.
-    if (JWCustomPapersWindowController *sheet = m_customPapersSheet) {
+    if (HXWindowController *sheet = m_customPapersSheet) {
         m_customPapersSheet = nullptr;
         const QPointer<QWidget> window = sheet->window();
         delete sheet;
@@ -334,18 +336,20 @@ void JWPaperSizesController::showManageCustomPaperSizes(QObject *)
     const auto info = printInfo();
     if (!info || m_customPapersSheet)
         return;
-    auto *sheet = JWCustomPapersWindowController::customPapersSizeWindowController(info);
-    if (!sheet || !sheet->window()) {
+    FendrelBundle(); // the editor registers its class with the library's bundle
+    HXWindowController *sheet = HXInterfaceLoader::makeWindowController(QStringLiteral("JWCustomPapersWindowController"), info);
+    auto *dialog = sheet ? qobject_cast<QDialog *>(sheet->window()) : nullptr;
+    if (!dialog) {
         delete sheet;
         return;
     }
     m_customPapersSheet = sheet;
     QWidget *parent = viewIfLoaded() ? viewIfLoaded()->window() : nullptr;
     QPointer<JWPaperSizesController> self(this);
-    HXSheetPresenter::beginSheet(sheet->window(), parent, [self](int code) {
+    HXSheetPresenter::beginSheet(dialog, parent, [self](int code) {
         if (!self)
             return;
-        JWCustomPapersWindowController *done = self->m_customPapersSheet;
+        HXWindowController *done = self->m_customPapersSheet;
         self->m_customPapersSheet = nullptr;
         if (done) {
             done->window()->hide();

@@ -12,13 +12,14 @@
 #include "JWPrintOptionItemViewController.h"
 
 #include "platform/hx/HXObservationToken.h"
-#include "presets_pdf/JWCustomPapersWindowController.h"
+#include "platform/hx/HXWindowController.h"
 
 #include <QLabel>
 #include <QPointer>
 #include <memory>
 
 class HXPrinterWrapper;
+class JWCustomPapersWindowController;
 class JWPaperSize;
 class QAction;
 class QMenu;
@@ -59,8 +60,11 @@ public:
     JWPopUpButton *paperPopupButton() const { return m_paperPopupButton; }
     QLabel *paperTextView() const { return m_paperTextView; }
     std::shared_ptr<HXPrinterWrapper> observedPrinter() const { return m_observedPrinter; }
-    // The custom paper sizes sheet while it is open, else null.
-    JWCustomPapersWindowController *customPapersSheet() const { return m_customPapersSheet; }
+    // The custom paper sizes sheet while it is open, else null. The sheet is made by class name
+    // ("JWCustomPapersWindowController", registered by the custom paper editor); the getter is a
+    // template so that the sheet's type is resolved where the caller has its header.
+    template <class Sheet = JWCustomPapersWindowController>
+    Sheet *customPapersSheet() const { return qobject_cast<Sheet *>(m_customPapersSheet.data()); }
     std::shared_ptr<HXPrinterWrapper> observedFormattingPrinter() const { return m_observedFormattingPrinter; }
 
 public Q_SLOTS:
@@ -79,7 +83,7 @@ protected:
 private:
     bool m_observingPrintInfo = false;
     QPointer<JWPopUpButton> m_paperPopupButton;
-    QPointer<JWCustomPapersWindowController> m_customPapersSheet;
+    QPointer<HXWindowController> m_customPapersSheet;
     QPointer<QLabel> m_paperTextView, m_loadedPapersLabel, m_otherPapersLabel, m_customPapersLabel;
     std::shared_ptr<HXPrinterWrapper> m_observedPrinter;
     std::shared_ptr<HXPrinterWrapper> m_observedFormattingPrinter;

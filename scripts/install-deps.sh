@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the project builds, tests and demos with.
+# Installs every Debian package the project builds, tests and demos with. The distribution's own
+# scheduler is left as the packages set it up: the tests and the demo start a private one.
 set -euo pipefail
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
@@ -26,5 +27,3 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
-# The distribution's scheduler is not ours to run: tests and the demo start a private one.
-if [ "$(id -u)" -eq 0 ] && command -v systemctl >/dev/null 2>&1; then :; fi

@@ -2,9 +2,8 @@
 // constructor the printer wrappers make their engine with.
 #include "JW_PPDWrapper.h"
 
-#include "extensions/JWRemotePDEHost.h"
-#include "extensions/JWRemotePDEHostViewController.h"
 #include "model/HXPrinterWrapper.h"
+#include "model/JWPPDMarkedOptionsListener.h"
 #include "model/JWPaperSize.h"
 #include "model/JWPrintInfoKeys.h"
 #include "platform/hx/HXPrintInfo.h"
@@ -93,13 +92,6 @@ void JW_PPDWrapper::setDestinationPaper(const QVariantMap &paperInfo)
 
 void JW_PPDWrapper::notifyRemotePanes(const std::shared_ptr<HXPrintInfo> &printInfo)
 {
-    // The print info's remote pane host tells its service about the new marks, from the event
-    // loop: a message waits for its reply, which no caller of the marking should sit through.
-    auto host = printInfo ? printInfo->remotePDEHost() : nullptr;
-    QPointer<JWRemotePDEHostViewController> controller = host ? host->remoteViewController() : nullptr;
-    if (controller)
-        QMetaObject::invokeMethod(controller, [controller] {
-            if (controller)
-                controller->updatePPDMarkedOptions();
-        }, Qt::QueuedConnection);
+    if (const auto listener = printInfo ? printInfo->remotePDEHost<JWPPDMarkedOptionsListener>() : nullptr)
+        listener->ppdMarkedOptionsDidChange();
 }

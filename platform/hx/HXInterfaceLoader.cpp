@@ -40,6 +40,7 @@ struct Registry {
     QHash<QString, HXInterfaceLoader::WidgetFactory> widgets;
     QHash<QString, HXInterfaceLoader::ControllerFactory> controllers;
     QHash<QString, HXInterfaceLoader::ObjectFactory> formatters;
+    QHash<QString, HXInterfaceLoader::WindowControllerFactory> windowControllers;
 };
 
 Registry &registry()
@@ -525,6 +526,25 @@ HXViewController *HXInterfaceLoader::makeController(const QString &className)
         factory = r.controllers.value(className);
     }
     return factory ? factory() : nullptr;
+}
+
+void HXInterfaceLoader::registerWindowControllerClass(const QString &className, WindowControllerFactory factory)
+{
+    Registry &r = registry();
+    QMutexLocker locker(&r.mutex);
+    r.windowControllers.insert(className, std::move(factory));
+}
+
+HXWindowController *HXInterfaceLoader::makeWindowController(const QString &className,
+                                                            const std::shared_ptr<HXObject> &object)
+{
+    WindowControllerFactory factory;
+    {
+        Registry &r = registry();
+        QMutexLocker locker(&r.mutex);
+        factory = r.windowControllers.value(className);
+    }
+    return factory ? factory(object) : nullptr;
 }
 
 void HXInterfaceLoader::registerFormatterClass(const QString &className, ObjectFactory factory)

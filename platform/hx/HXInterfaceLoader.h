@@ -28,15 +28,19 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class HXBundle;
+class HXObject;
 class HXViewController;
+class HXWindowController;
 
 class HXInterfaceLoader {
 public:
     using WidgetFactory = std::function<QWidget *(QWidget *parent)>;
     using ControllerFactory = std::function<HXViewController *()>;
     using ObjectFactory = std::function<QObject *(QObject *parent)>;
+    using WindowControllerFactory = std::function<HXWindowController *(const std::shared_ptr<HXObject> &object)>;
 
     static void registerWidgetClass(const QString &className, WidgetFactory factory);
     template <class W>
@@ -55,6 +59,13 @@ public:
     static bool isControllerClassRegistered(const QString &className);
     // A new controller of a registered class, or null.
     static HXViewController *makeController(const QString &className);
+
+    // Window controllers made for a model object (a sheet for a print info): a lower floor opens
+    // a sheet of a higher one by class name, without its header.
+    static void registerWindowControllerClass(const QString &className, WindowControllerFactory factory);
+    // A new window controller of a registered class for object, or null (not registered, or the
+    // factory could not make one).
+    static HXWindowController *makeWindowController(const QString &className, const std::shared_ptr<HXObject> &object);
 
     static void registerFormatterClass(const QString &className, ObjectFactory factory);
     template <class F>

@@ -1,7 +1,9 @@
 #!/bin/bash
 # The demo's private printing system ends with the demo however the demo ends: on its own (the
 # path a closed window takes), on Ctrl-C (SIGINT to its process group, as a terminal sends it), on
-# SIGTERM, and even on SIGKILL. Checked by the process ids the system recorded.
+# SIGTERM, and even on SIGKILL. Checked by the process ids the system recorded. Ending on its own,
+# run as the demo command runs it on a machine without a display, it prints its own lines only (no
+# warning of Qt's or the library's) and leaves no folder behind.
 # Usage: demo_ends_test.sh FENDREL-DEMO
 set -uo pipefail
 DEMO=$1
@@ -18,9 +20,12 @@ alive() { # pid start-time: true while that very process runs (not a zombie)
 failures=0
 for how in exit INT TERM KILL; do
   tmp=$(mktemp -d /tmp/fendrel-demo-ends.XXXXXX)
-  args=()
-  [[ $how == exit ]] && args=(--png "$tmp/panel.png")
-  TMPDIR=$tmp QT_QPA_PLATFORM=offscreen "$DEMO" "${args[@]}" >"$tmp/demo.log" 2>&1 &
+  if [[ $how == exit ]]; then
+    (cd "$tmp" && exec env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u QT_LOGGING_RULES -u QT_LOGGING_CONF \
+      -u XDG_RUNTIME_DIR TMPDIR="$tmp" "$DEMO") >"$tmp/demo.log" 2>&1 &
+  else
+    TMPDIR=$tmp QT_QPA_PLATFORM=offscreen "$DEMO" >"$tmp/demo.log" 2>&1 &
+  fi
   demo=$!
   # Keep what the system records while the demo runs: its folder goes when it ends.
   started=""
@@ -66,7 +71,24 @@ for how in exit INT TERM KILL; do
     echo "ok $how: $(awk '{printf "%s %s, ", $1, $2}' "$tmp/pids")all ended"
   fi
   leftover=$(ls -d "$tmp"/fendrel-demo-*/ 2>/dev/null || true)
-  [[ -n $leftover ]] && echo "note $how: folder left: $leftover"
+  if [[ $how == exit ]]; then
+    # What the demo says without a display: the picture, the printer, the job and its settings.
+    own='^(Rendered the print panel to fendrel-demo\.png|The panel chose .+|Printed the document to .+ as job [0-9]+|'
+    own+='Print settings written by the panel:|  [^ ].* = .*)$'
+    if ! grep -q '^Printed the document to fendrel_ipp as job [0-9]*$' "$tmp/demo.log" || [[ ! -s $tmp/fendrel-demo.png ]]; then
+      echo "FAIL exit: the demo printed no job or rendered no picture"; cat "$tmp/demo.log"
+      failures=$((failures + 1))
+    elif grep -Evq "$own" "$tmp/demo.log"; then
+      echo "FAIL exit: lines that are not the demo's own:"; grep -Ev "$own" "$tmp/demo.log"
+      failures=$((failures + 1))
+    fi
+    if [[ -n $leftover ]]; then
+      echo "FAIL exit: the demo left its folder: $leftover"
+      failures=$((failures + 1))
+    fi
+  elif [[ -n $leftover ]]; then
+    echo "note $how: folder left: $leftover"
+  fi
   rm -rf "$tmp"
 done
 exit $(( failures > 0 ))

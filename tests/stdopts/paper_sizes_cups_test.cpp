@@ -19,6 +19,7 @@
 #include "platform/printing/JWCustomPapers.h"
 #include "platform/printing/JWPaper.h"
 #include "platform/printing/JWPrinter.h"
+#include "presets_pdf/JWCustomPapersWindowController.h"
 #include "support/PrintSystem.h"
 
 #include <QAction>

@@ -34,7 +34,7 @@ sec_start() {
   cp "$HERE/security/record-job.sh" "$spool/record-job.sh"
   chmod 0755 "$spool/record-job.sh"
   if (( EUID == 0 )); then chown -R lp:lp "$spool"; fi
-  start_ipp_printer "$name" "$attrs" "" "$info" "Security bench" -vv -c "$spool/record-job.sh"
+  start_ipp_printer "$name" "$attrs" "$SYS/ipp/secure-office.strings" "$info" "Security bench" -vv -c "$spool/record-job.sh"
   admin -p "$queue" -E -v "ipp://127.0.0.1:$IPP_PRINTER_PORT/ipp/print" -m everywhere -D "$info" -L "Security bench"
   sec_mend_mandatory "$queue"
   add_queue "$queue"
@@ -46,8 +46,11 @@ cp "$HERE/security/secure-office.conf" "$SYS/ipp/secure-optional.conf"
 { grep -v '^ATTR integer job-password-supported' "$HERE/security/secure-office.conf"
   cat "$HERE/security/secure-mandatory.conf"; } >"$SYS/ipp/secure-mandatory.conf"
 { cat "$HERE/security/secure-office.conf" "$HERE/security/secure-pin-required.conf"; } >"$SYS/ipp/secure-pin.conf"
+# The printers announce English strings whether or not they have a file: they serve this one.
+cp "$HERE/security/secure-office.strings" "$SYS/ipp/secure-office.strings"
 if (( EUID == 0 )); then
-  chown lp:lp "$SYS/ipp/secure-optional.conf" "$SYS/ipp/secure-mandatory.conf" "$SYS/ipp/secure-pin.conf"
+  chown lp:lp "$SYS/ipp/secure-optional.conf" "$SYS/ipp/secure-mandatory.conf" "$SYS/ipp/secure-pin.conf" \
+    "$SYS/ipp/secure-office.strings"
 fi
 sec_start sec-optional "$SYS/ipp/secure-optional.conf" fendrel_sec_optional "Fendrel Secure Optional" FENDREL_SEC_OPTIONAL_RECEIVED
 sec_start sec-mandatory "$SYS/ipp/secure-mandatory.conf" fendrel_sec_mandatory "Fendrel Secure Mandatory" FENDREL_SEC_MANDATORY_RECEIVED
