@@ -77,6 +77,7 @@ void JW_PPDWrapper::updatePPFile()
         return;
     }
     m_ppd = ppd;
+    m_resolver.reset(); // built again for this PPD on first use
     setPPDEncoding();
     createPPDConstraintsDict();
 }
