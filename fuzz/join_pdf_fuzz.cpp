@@ -9,6 +9,7 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
@@ -22,6 +23,9 @@ std::string folder()
         char name[] = "/tmp/fuzz-join-XXXXXX";
         if (!mkdtemp(name))
             std::abort();
+        static std::string made;
+        made = name;
+        std::atexit([] { std::filesystem::remove_all(made); });
         return std::string(name);
     }();
     return path;
