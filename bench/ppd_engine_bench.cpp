@@ -1,10 +1,12 @@
 // The PPD engine on the largest PPD openprinting-ppds makes (by number of constraints): opening
-// the wrapper, building the constraint table, a full re-mark from the print settings, and one
-// option change whose conflict is resolved (the alert answered Continue).
+// the wrapper, building the constraint tables, a full re-mark from the print settings, and one
+// option change whose conflict is resolved (the alert answered Continue), whole and its
+// resolution alone, beside libcups' cupsResolveConflicts on the same change.
 //
 // The PPD is generated at start with the driver program into a temporary folder. It is the one
 // with the most *UIConstraints/*NonUIConstraints lines among every PPD `openprinting-ppds list`
 // names (found by generating them all once); FENDREL_BENCH_PPD may name another PPD file.
+#include "model/JW_PPDWrapper/JWPPDConflictResolver.h"
 #include "model/JW_PPDWrapper/JW_PPDWrapper.h"
 #include "platform/hx/HXAlertPresenter.h"
 #include "platform/hx/HXPrintInfo.h"
@@ -147,12 +149,57 @@ void BM_WillChangeOptionResolvingAConflict(benchmark::State &state)
     }
 }
 
+// The table the option change resolves from, built once per PPD.
+void BM_ConflictResolverTable(benchmark::State &state)
+{
+    Engine e;
+    for (auto _ : state) {
+        JWPPDConflictResolver resolver(e.wrapper->ppdFile());
+        benchmark::DoNotOptimize(resolver.constraintCount());
+    }
+}
+
+// The resolution of the benchmark's change from the marks that conflict with it: the table's,
+// then libcups' on the same PPD and marks.
+template <bool libcups>
+void resolveTheConflict(benchmark::State &state)
+{
+    Engine e;
+    ppd_file_t *ppd = e.wrapper->ppdFile();
+    const Conflict c = findResolvableConflict(ppd);
+    ppdMarkDefaults(ppd);
+    ppdMarkOption(ppd, c.otherOption.constData(), c.otherChoice.constData());
+    const JWPPDConflictResolver resolver(ppd);
+    state.counters["constraints"] = resolver.constraintCount();
+    state.SetLabel((c.option + ' ' + c.choice + " vs " + c.otherOption + ' ' + c.otherChoice).toStdString());
+    for (auto _ : state) {
+        int n = 0;
+        cups_option_t *options = nullptr;
+        const bool resolved = libcups ? cupsResolveConflicts(ppd, c.option.constData(), c.choice.constData(), &n, &options)
+                                      : resolver.resolve(c.option.constData(), c.choice.constData(), &n, &options);
+        if (!resolved || n != 2)
+            state.SkipWithError("not resolved by changing one other option");
+        cupsFreeOptions(n, options);
+    }
+}
+void BM_ResolveOptionChange(benchmark::State &state)
+{
+    resolveTheConflict<false>(state);
+}
+void BM_ResolveOptionChangeLibcups(benchmark::State &state)
+{
+    resolveTheConflict<true>(state);
+}
+
 } // namespace
 
 BENCHMARK(BM_OpenWrapper)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConstraintTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MarkPPDFromSettings)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WillChangeOptionResolvingAConflict)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ConflictResolverTable)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResolveOptionChange)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ResolveOptionChangeLibcups)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {

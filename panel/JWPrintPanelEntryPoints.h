@@ -19,6 +19,11 @@ class QWidget;
 extern "C" {
 // A prepared print panel for the print info (a shared object, edited in place), or null when the
 // application may not print (after the alert) or the panel cannot be made. The caller owns it.
+// The print settings the panel leaves in the print info keep the job's PIN ("job-password",
+// with "job-password-encryption") after the job, as the job was sent: an application that stores
+// or archives its print settings stores the PIN in the clear, so it should take that key out
+// first. The panel keeps the PIN out of every store of its own (presets, last-used settings,
+// preferences); the PIN it remembers for the user is in the user's credential store.
 JW_EXPORT JWPrintPanelController *JWPrepareTrellisPrintPanelPrivate(HXPrintInfo *printInfo, uint32_t flags,
                                                                     JWThumbnailCallbackPair callbacks);
 // A prepared page-setup sheet, or null; the options are passed on as given (the sheet sets its own).

@@ -1,6 +1,7 @@
 // The PPD wrapper's opening, queries and marking.
 #include "JW_PPDWrapper.h"
 #include "JW_PPDWrapper_p.h"
+#include "JWPPDConflictResolver.h"
 
 #include "platform/hx/HXDispatch.h"
 #include "platform/hx/HXLog.h"
@@ -76,6 +77,7 @@ void JW_PPDWrapper::updatePPFile()
         return;
     }
     m_ppd = ppd;
+    m_resolver.reset(); // built again for this PPD on first use
     setPPDEncoding();
     createPPDConstraintsDict();
 }
@@ -387,7 +389,7 @@ bool JW_PPDWrapper::findAndMarkPPDChoice(ppd_option_t *option, ppd_choice_t **fo
     int count = 0;
     cups_option_t *resolved = nullptr;
     bool found = false;
-    if (cupsResolveConflicts(m_ppd, option->keyword, option->defchoice, &count, &resolved) && count == 1
+    if (conflictResolver().resolve(option->keyword, option->defchoice, &count, &resolved) && count == 1
         && equals(resolved[0].name, option->keyword)) {
         if (ppd_choice_t *c = findOptionChoice(option, resolved[0].value)) {
             markOptionIgnoreConflicts(option->keyword, c->choice);

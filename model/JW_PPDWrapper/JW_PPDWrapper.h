@@ -35,6 +35,7 @@ typedef struct ppd_coption_s ppd_coption_t;
 
 class HXPrintInfo;
 class HXPrinterWrapper;
+class JWPPDConflictResolver;
 
 // Host text encodings a PPD's *LanguageEncoding names (ppdEncoding); 0 is no encoding.
 enum JWTextEncoding : uint64_t {
@@ -86,6 +87,9 @@ public:
     void updatePPFile();
     void setPPDEncoding();
     void createPPDConstraintsDict();
+    // The PPD's constraints as the resolution of option and paper changes reads them, built on
+    // first use for the PPD open at the time.
+    const JWPPDConflictResolver &conflictResolver();
 
     // ---- queries: NULL, empty or false where libcups finds nothing (also without a PPD) ------
     ppd_option_t *findOption(const char *option) const;
@@ -213,6 +217,7 @@ private:
     ppd_file_t *m_ppd = nullptr;     // borrowed from m_jwPrinter
     bool m_usingSuggestedPaper = false;
     std::shared_ptr<const JWPPDConstraintsTable> m_constraints;
+    std::shared_ptr<const JWPPDConflictResolver> m_resolver;
     uint64_t m_encoding = kJWTextEncodingNone;
 };
 

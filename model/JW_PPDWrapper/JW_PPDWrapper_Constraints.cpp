@@ -2,6 +2,7 @@
 // choices, answered from the PPD's constraint entries without a libcups conflict evaluation.
 #include "JW_PPDWrapper.h"
 #include "JW_PPDWrapper_p.h"
+#include "JWPPDConflictResolver.h"
 
 #include <cups/ppd.h>
 
@@ -83,4 +84,11 @@ QVariantMap JW_PPDWrapper::createPPDConflictDictForOption(const QString &option,
 bool JW_PPDWrapper::isConstrainedForOption(const QString &option, const QString &choice) const
 {
     return !createPPDConflictDictForOption(option, choice).isEmpty();
+}
+
+const JWPPDConflictResolver &JW_PPDWrapper::conflictResolver()
+{
+    if (!m_resolver || m_resolver->ppd() != m_ppd)
+        m_resolver = std::make_shared<const JWPPDConflictResolver>(m_ppd);
+    return *m_resolver;
 }

@@ -2,6 +2,7 @@
 // and a destination media name against the PPD's constraints.
 #include "JW_PPDWrapper.h"
 #include "JW_PPDWrapper_p.h"
+#include "JWPPDConflictResolver.h"
 
 #include "model/JWPrintInfoKeys.h"
 #include "model/helpers/JWHelpers.h"
@@ -202,7 +203,7 @@ bool JW_PPDWrapper::validatePageSizeOrPageRegionConficts(const char *mediaName, 
 
     // Step 4.
     OptionList resolution;
-    bool resolved = m_ppd && cupsResolveConflicts(m_ppd, option, mediaName, &resolution.count, &resolution.options);
+    bool resolved = m_ppd && conflictResolver().resolve(option, mediaName, &resolution.count, &resolution.options);
     bool outOfLimits = false;
     if (custom && resolved) {
         const JWRect r = paperRect(paperInfo);

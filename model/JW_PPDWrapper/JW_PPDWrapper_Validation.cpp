@@ -1,7 +1,9 @@
-// Whether one PPD option may take a new choice: libcups resolves the constraints, the user is
-// asked when other options must change, and an accepted resolution is marked and written.
+// Whether one PPD option may take a new choice: the constraint table resolves the conflicts (as
+// libcups would), the user is asked when other options must change, and an accepted resolution
+// is marked and written.
 #include "JW_PPDWrapper.h"
 #include "JW_PPDWrapper_p.h"
+#include "JWPPDConflictResolver.h"
 
 #include "model/helpers/JWHelpers.h"
 #include "platform/hx/HXPrintInfo.h"
@@ -93,8 +95,8 @@ bool JW_PPDWrapper::willChangeOption(const QString &option, const QString &value
 
     // Step 2.
     OptionList resolution;
-    bool resolved = m_ppd && cupsResolveConflicts(m_ppd, k->constData(), v->constData(), &resolution.count,
-                                                  &resolution.options);
+    bool resolved = m_ppd && conflictResolver().resolve(k->constData(), v->constData(), &resolution.count,
+                                                        &resolution.options);
     bool customPaperConflict = false;
 
     // Step 3: a custom destination sheet must stay within the limits the new choice allows.

@@ -450,6 +450,10 @@ private:
             value += 65536;
         if (value > 0xFFFF)
             value = QChar::ReplacementCharacter;
+        // A paragraph separator is what \par gives: the writer writes it as \par, so text read,
+        // written and read again stays the same.
+        if (value == 0x2029)
+            value = '\n';
         if (value >= 0x20 || value == '\t' || value == '\n')
             text(QString(QChar(char16_t(value))));
         m_pendingSkip = state().fallbackSkip;

@@ -1,5 +1,6 @@
 #include "JWJobSubmit.h"
 #include "JWWorkflow.h"
+#include "JWHandOffFolder.h"
 #include "hx/HXLog.h"
 #include "JWPrintSettings.h"
 
@@ -15,6 +16,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <cups/cups.h>
 #include <cups/ppd.h>
+#include <mutex>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -272,7 +274,9 @@ JWStatus JWSaveDocumentForDestination(const JWDestinationRequest &request, JWDes
             result.message = QStringLiteral("no workflow item to run");
             return finish(kJWDestinationUnsupportedErr);
         }
-        QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/fendrel-view-XXXXXX"));
+        static std::once_flag sweep;
+        std::call_once(sweep, JWRemoveOldHandOffFolders);
+        QTemporaryDir dir(QDir::tempPath() + u'/' + QLatin1String(kJWHandOffFolderPrefix) + QStringLiteral("XXXXXX"));
         if (!dir.isValid()) {
             result.message = dir.errorString();
             return finish(kJWIOErr);
@@ -291,11 +295,15 @@ JWStatus JWSaveDocumentForDestination(const JWDestinationRequest &request, JWDes
             return finish(st);
         }
         if (request.destinationType == 5) {
-            const JWStatus st = JWWorkflowRunItem(request.destinationURL, result.outputPath, &result.message);
-            if (st != kJWNoErr)
-                dir.remove(); // nobody is going to read it
+            qint64 program = 0;
+            const JWStatus st = JWWorkflowRunItem(request.destinationURL, result.outputPath, &result.message, &program);
+            if (st != kJWNoErr || program == 0)
+                dir.remove(); // nobody is going to read it, or the item has its own copy
+            else
+                JWRemoveHandOffFolderWhenRead(dir.path(), result.outputPath, program);
             return finish(st);
         }
+        JWRemoveHandOffFolderWhenRead(dir.path(), result.outputPath, 0);
         if (request.openInViewer) {
             // The desktop's own opener, never a shell: the URL is one argument of its own.
             const QUrl url = QUrl::fromLocalFile(result.outputPath);

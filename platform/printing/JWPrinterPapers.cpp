@@ -149,20 +149,21 @@ JWStatus createStandardPaper(JWPrinter printer, const QString &keyword, JWPaper 
 
 namespace jwpaper {
 
-bool hasCustomSizes(ppd_file_t *ppd)
-{
-    return ppd && ppd->variable_sizes;
-}
+namespace {
 
-bool customLimits(ppd_file_t *ppd, CustomLimits *out)
+// The custom-size limits the PPD gives. A PPD that says it takes custom sizes but gives no sane
+// limits (a largest size no medium has, a smallest above the largest) takes none: every size
+// would lie outside limits of 0 x 0.
+bool readCustomLimits(ppd_file_t *ppd, CustomLimits *out)
 {
-    if (!hasCustomSizes(ppd) || !out)
+    if (!ppd || !ppd->variable_sizes)
         return false;
     ppd_size_t minimum{}, maximum{};
     if (!ppdPageSizeLimits(ppd, &minimum, &maximum))
         return false;
     // A limit no medium has (negative, NaN, infinite, beyond kMaxMediaLength) is the PPD's
-    // damage: as if the PPD did not give it.
+    // damage: reported, and as if the PPD did not give it, so a smallest size falls back to 0
+    // and a largest one to *MaxMediaWidth/*MaxMediaHeight.
     auto bounded = [ppd](double v, const char *what, bool isMinimum) {
         if (isMinimum ? plausibleMargin(v) : plausibleLength(v))
             return v;
@@ -171,8 +172,8 @@ bool customLimits(ppd_file_t *ppd, CustomLimits *out)
         return 0.0;
     };
     CustomLimits l;
-    l.minWidth = bounded(std::max(0.0f, minimum.width), "*ParamCustomPageSize Width", true);
-    l.minHeight = bounded(std::max(0.0f, minimum.length), "*ParamCustomPageSize Height", true);
+    l.minWidth = bounded(minimum.width, "*ParamCustomPageSize Width", true);
+    l.minHeight = bounded(minimum.length, "*ParamCustomPageSize Height", true);
     l.maxWidth = bounded(maximum.width, "*ParamCustomPageSize Width", false);
     l.maxHeight = bounded(maximum.length, "*ParamCustomPageSize Height", false);
     // A PPD that takes custom sizes without *ParamCustomPageSize gives no largest size here;
@@ -189,8 +190,21 @@ bool customLimits(ppd_file_t *ppd, CustomLimits *out)
         l.maxHeight = attrValue("MaxMediaHeight");
     if (!(l.maxWidth > 0 && l.maxHeight > 0) || l.minWidth > l.maxWidth || l.minHeight > l.maxHeight)
         return false;
-    *out = l;
+    if (out)
+        *out = l;
     return true;
+}
+
+} // namespace
+
+bool hasCustomSizes(ppd_file_t *ppd)
+{
+    return readCustomLimits(ppd, nullptr);
+}
+
+bool customLimits(ppd_file_t *ppd, CustomLimits *out)
+{
+    return out && readCustomLimits(ppd, out);
 }
 
 bool hardwareMargins(ppd_file_t *ppd, float *left, float *top, float *right, float *bottom)

@@ -195,8 +195,10 @@ JWStatus JWWorkflowSaveUserItems(const QVariantList &items, QString *outError)
     return status;
 }
 
-JWStatus JWWorkflowRunItem(const QUrl &itemURL, const QString &pdfPath, QString *outError)
+JWStatus JWWorkflowRunItem(const QUrl &itemURL, const QString &pdfPath, QString *outError, qint64 *outProgramPid)
 {
+    if (outProgramPid)
+        *outProgramPid = 0;
     auto fail = [&](JWStatus st, const QString &why) {
         if (outError)
             *outError = why;
@@ -220,6 +222,8 @@ JWStatus JWWorkflowRunItem(const QUrl &itemURL, const QString &pdfPath, QString 
         if (!proc.startDetached(&pid))
             return fail(kJWIOErr, QStringLiteral("cannot run ") + item.fileName());
         qCDebug(lcFendrelPlatform, "%s: started %s (%lld)", __func__, qUtf8Printable(item.fileName()), pid);
+        if (outProgramPid)
+            *outProgramPid = pid;
         return kJWNoErr;
     }
     case Kind::Destination: {

@@ -37,5 +37,7 @@ JWStatus JWWorkflowSaveUserItems(const QVariantList &items, QString *outError = 
 // Runs the workflow item on a written PDF: a program gets the PDF's absolute path as its one
 // argument (no shell; the item's folder as working folder), a destination folder gets a copy.
 // Returns once the program has started or the copy is made; kJWParamErr for a URL that is not a
-// local item, kJWIOErr when it cannot be run.
-JWStatus JWWorkflowRunItem(const QUrl &itemURL, const QString &pdfPath, QString *outError = nullptr);
+// local item, kJWIOErr when it cannot be run. outProgramPid: the started program's process id,
+// 0 when the item has made its own copy (the PDF is no longer needed).
+JWStatus JWWorkflowRunItem(const QUrl &itemURL, const QString &pdfPath, QString *outError = nullptr,
+                           qint64 *outProgramPid = nullptr);

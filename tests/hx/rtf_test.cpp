@@ -382,6 +382,26 @@ TEST(RTFRead, BytesAConverterCannotReadSurviveWritingAndReadingAgain)
     EXPECT_EQ(HXRTF::read(HXRTF::write(once)).string(), once.string());
 }
 
+// What the reader gives, the writer writes so that the reader gives it again: the Unicode line
+// and paragraph separators read as \line and \par do.
+TEST(RTFRead, ReadingWhatWasWrittenGivesTheSameText)
+{
+    const struct {
+        QByteArray rtf;
+        QString text;
+    } rows[] = {
+        {R"({\rtf1\ansi a\u8233?b})", "a\nb"},
+        {R"({\rtf1\ansi a\u8232?b})", "a" + QString(QChar(0x2028)) + "b"},
+        {R"({\rtf1\ansi a\u8233?\u8232?b\par c\line d})",
+         "a\n" + QString(QChar(0x2028)) + "b\nc" + QString(QChar(0x2028)) + "d"},
+    };
+    for (const auto &r : rows) {
+        const HXAttributedString once = HXRTF::read(r.rtf);
+        EXPECT_EQ(once.string(), r.text) << r.rtf.constData();
+        EXPECT_EQ(HXRTF::read(HXRTF::write(once)).string(), once.string()) << r.rtf.constData();
+    }
+}
+
 TEST(RTFRead, RejectsWhatIsNotRtf)
 {
     for (const QByteArray &data : {QByteArray(), QByteArray("hello"), QByteArray("{\\rtfx1 a}"),

@@ -629,6 +629,78 @@ TEST(PaperCustomLimits, ReadFromThePPD)
     EXPECT_FALSE(jwpaper::customLimits(nullptr, &l));
 }
 
+namespace {
+QStringList g_warnings;
+void recordWarning(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type == QtWarningMsg)
+        g_warnings << text;
+}
+} // namespace
+
+// Custom-size limits no medium has: the limit is reported and falls back; a PPD left without a
+// sane largest size takes no custom sizes at all, rather than taking them within 0 x 0.
+TEST(PaperCustomLimits, DamagedLimitsFallBackOrTakeNoCustomSizes)
+{
+    QFile base(kFixture);
+    ASSERT_TRUE(base.open(QIODevice::ReadOnly));
+    const QByteArray fixture = base.readAll();
+    const QByteArray height = "*ParamCustomPageSize Height: 2 points 150 1400";
+    const QByteArray width = "*ParamCustomPageSize Width: 1 points 100 900";
+    const QByteArray maxHeight = "*MaxMediaHeight: \"1400\"", maxWidth = "*MaxMediaWidth: \"900\"";
+    ASSERT_TRUE(fixture.contains(height) && fixture.contains(width) && fixture.contains(maxHeight) && fixture.contains(maxWidth));
+    const struct {
+        const char *what;
+        QList<std::pair<QByteArray, QByteArray>> edits;
+        bool hasCustom;
+        jwpaper::CustomLimits expected;
+        const char *reported;
+    } rows[] = {
+        {"smallest and largest height no medium has", {{height, "*ParamCustomPageSize Height: 2 points -1e30 -5"}},
+         true, {100, 0, 900, 1400}, "Height (-1e+30)"},
+        {"the same without *MaxMediaHeight",
+         {{height, "*ParamCustomPageSize Height: 2 points -1e29 -6"}, {maxHeight, ""}}, false, {}, "Height (-6)"},
+        {"largest width only from an infinite *MaxMediaWidth", {{width, ""}, {maxWidth, "*MaxMediaWidth: \"1e308\""}},
+         false, {}, "MaxMediaWidth (1e+308)"},
+        {"smallest width above the largest", {{width, "*ParamCustomPageSize Width: 1 points 500 300"}}, false, {}, nullptr},
+    };
+    QTemporaryDir dir;
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.what);
+        QByteArray text = fixture;
+        for (const auto &[from, to] : r.edits)
+            text.replace(from, to);
+        const QString path = dir.filePath(QStringLiteral("limits.ppd"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+        f.close();
+        g_warnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(recordWarning);
+        PPD ppd = openPPD(path);
+        ASSERT_TRUE(ppd);
+        const bool has = jwpaper::hasCustomSizes(ppd.get());
+        jwpaper::CustomLimits l;
+        const bool limits = jwpaper::customLimits(ppd.get(), &l);
+        qInstallMessageHandler(previous);
+        EXPECT_EQ(has, r.hasCustom);
+        EXPECT_EQ(limits, r.hasCustom);
+        if (limits) {
+            EXPECT_EQ(l.minWidth, r.expected.minWidth);
+            EXPECT_EQ(l.minHeight, r.expected.minHeight);
+            EXPECT_EQ(l.maxWidth, r.expected.maxWidth);
+            EXPECT_EQ(l.maxHeight, r.expected.maxHeight);
+        }
+        if (r.reported) {
+            EXPECT_TRUE(g_warnings.join('\n').contains(QLatin1String(r.reported))) << qPrintable(g_warnings.join('\n'));
+        }
+        // A printer that takes no custom sizes offers no custom paper of any size.
+        if (!r.hasCustom) {
+            EXPECT_FALSE(paperFromPPD(ppd.get(), QStringLiteral("Custom.300x400")));
+        }
+    }
+}
+
 TEST(PaperFromPPD, ValuesOutsideAnyRealMediumAreThePPDsDamage)
 {
     PPD ppd = openPPD(QStringLiteral(FENDREL_SOURCE_DIR "/tests/printing/paper_fixtures/damaged-values.ppd"));

@@ -1,6 +1,7 @@
 // The file destinations: PDF files with document information and AES-256 security, read back
 // through qpdf; PostScript through pdftops; the destination switch; writes that fail part-way.
 #define POINTERHOLDER_TRANSITION 4
+#include "platform/printing/JWHandOffFolder.h"
 #include "platform/printing/JWJobSubmit.h"
 #include "platform/printing/JWPDFFile.h"
 #include "support/TestApp.h"
@@ -16,7 +17,9 @@
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -370,6 +373,81 @@ TEST_F(PDFFileTest, DestinationsByType)
     JWDestinationRequest remote = pdf;
     remote.destinationURL = QUrl(QStringLiteral("https://example.invalid/saved.pdf"));
     EXPECT_EQ(JWSaveDocumentForDestination(remote, &result), kJWParamErr);
+}
+
+// The private folder of a copy handed to the viewer or to a workflow item goes once that program
+// has the file: a viewer after it opened it, a workflow program when it has ended, a destination
+// folder at once (it took its own copy); folders an earlier run left go at the next start.
+TEST_F(PDFFileTest, HandOffFoldersGoOnceTheProgramHasTheFile)
+{
+    JWSetHandOffViewerGracePeriod(300);
+    auto handOff = [&](int type, const QUrl &item) {
+        JWDestinationRequest r;
+        r.destinationType = type;
+        r.destinationURL = item;
+        r.documentPath = source;
+        r.jobContext.jobName = QStringLiteral("Handed");
+        JWDestinationResult result;
+        EXPECT_EQ(JWSaveDocumentForDestination(r, &result), kJWNoErr) << qPrintable(result.message);
+        return result.outputPath;
+    };
+    auto folderOf = [](const QString &file) { return QFileInfo(file).absolutePath(); };
+
+    // The viewer: the folder stays until the file has been opened, then goes.
+    const QString shown = handOff(4, {});
+    ASSERT_TRUE(folderOf(shown).startsWith(QDir::tempPath() + u'/' + QLatin1String(kJWHandOffFolderPrefix)));
+    fendrel::test::processEventsUntil([] { return false; }, 600);
+    EXPECT_TRUE(QFileInfo::exists(shown)) << "nobody has opened it yet";
+    EXPECT_TRUE(readAll(shown).startsWith("%PDF")); // the viewer reads it
+    EXPECT_TRUE(fendrel::test::processEventsUntil([&] { return !QFileInfo::exists(folderOf(shown)); }, 5000));
+
+    // A workflow program: the folder goes when the program has ended.
+    const QString marker = out(QStringLiteral("program-read"));
+    const QString program = out(QStringLiteral("reader.sh"));
+    {
+        QFile f(program);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nsleep 0.3\nhead -c 4 \"$1\" > '" + QFile::encodeName(marker) + "'\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString run = handOff(5, QUrl::fromLocalFile(program));
+    EXPECT_TRUE(QFileInfo::exists(run)) << "the program is still starting";
+    EXPECT_TRUE(fendrel::test::processEventsUntil([&] { return !QFileInfo::exists(folderOf(run)); }, 10000));
+    EXPECT_EQ(readAll(marker), QByteArray("%PDF")) << "the program read it before it went";
+
+    // A destination folder takes its own copy: nothing is left.
+    QTemporaryDir target;
+    const QString alias = out(QStringLiteral("Archive"));
+    ASSERT_TRUE(QFile::link(target.path(), alias));
+    const QString copied = handOff(5, QUrl::fromLocalFile(alias));
+    EXPECT_FALSE(QFileInfo::exists(folderOf(copied)));
+    EXPECT_EQ(entries(target.path()).size(), 1);
+
+    // Left by an earlier run: an old folder goes, a recent one and another's link stay.
+    const QByteArray tmp = qgetenv("TMPDIR");
+    QTemporaryDir sandbox;
+    qputenv("TMPDIR", sandbox.path().toUtf8());
+    const QString old = sandbox.filePath(QStringLiteral("fendrel-view-Old123")),
+                  recent = sandbox.filePath(QStringLiteral("fendrel-view-New456"));
+    for (const QString &folder : {old, recent}) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile f(folder + QStringLiteral("/doc.pdf"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("%PDF-1.7");
+    }
+    const struct timespec longAgo[2] = {{time(nullptr) - 2 * 3600, 0}, {time(nullptr) - 2 * 3600, 0}};
+    for (const QString &path : {old + QStringLiteral("/doc.pdf"), old})
+        ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), longAgo, 0), 0);
+    const QString link = sandbox.filePath(QStringLiteral("fendrel-view-Link789"));
+    ASSERT_TRUE(QFile::link(target.path(), link));
+    JWRemoveOldHandOffFolders();
+    if (tmp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", tmp);
+    EXPECT_FALSE(QFileInfo::exists(old));
+    EXPECT_TRUE(QFileInfo::exists(recent + QStringLiteral("/doc.pdf")));
+    EXPECT_EQ(entries(target.path()).size(), 1) << "nothing removed through a link";
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "platform/hx/HXAlertPresenter.h"
 #include "platform/hx/HXSecureStore.h"
 #include "platform/printing/JWPreferences.h"
+#include "platform/printing/JWStore.h"
 
 #include <QDirIterator>
 #include <QLineEdit>
@@ -110,6 +111,7 @@ TEST(SecretLeakCupsTest, TheMarkersReachTheJobAndNothingElse)
     const QString summary = optional->summaryForOptions() + required->jobAccountIDViewController()->summary();
 
     const QStringList before = secfax::receivedJobs("FENDREL_SEC_MANDATORY_RECEIVED");
+    const QString queueID = JWPrinterGetID(info->currentPrinter()->jwPrinter());
     panel->printButtonClicked(panel->printButton());
     // The queue's state is asked off the main thread before the panel ends.
     ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return panel->dismissalCode() >= 0; }, 15000));
@@ -140,6 +142,19 @@ TEST(SecretLeakCupsTest, TheMarkersReachTheJobAndNothingElse)
         }
     }
     EXPECT_FALSE(summary.contains(kMarkerPIN)) << qPrintable(summary);
+    // The settings handed back to the application keep the PIN (its header says so); the
+    // panel's own stores, the last-used settings the Print just wrote among them, do not.
+    EXPECT_EQ(info->jobPIN(), kMarkerPIN);
+    const QString lastUsedKey = QStringLiteral("com.zelto.print.v2.lastUsedSettingsPref");
+    QVariantMap lastUsed;
+    fendrel::test::processEventsUntil([&] {
+        JWStore::flush();
+        lastUsed = RXBCopyPresetPrintingPrefForPrinterID(queueID, lastUsedKey).toMap();
+        return !lastUsed.isEmpty();
+    }, 5000);
+    EXPECT_FALSE(lastUsed.isEmpty()) << "the Print stored the last-used settings";
+    EXPECT_FALSE(lastUsed.contains(QStringLiteral("job-password")));
+    EXPECT_FALSE(preset->loadPresetPrintSettingsDict().value_or(QVariantMap()).contains(QStringLiteral("job-password")));
     for (const char *folder : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"})
         EXPECT_EQ(filesHoldingMarkers(qEnvironmentVariable(folder)), QStringList()) << folder;
     HXSecureStore::removeSecret(kJWPrintingSavedJobPINKey);

@@ -3,9 +3,12 @@
 //
 // Every input is opened before anything is written; the output is written to a temporary file
 // next to it and renamed into place at the end, so a failed join leaves no half-written file and
-// an existing file is replaced only by a complete one. An output that is one of the inputs is
-// refused. Exit status: 0 when the output was written, 1 when it was not (no output named, no
-// input that opens, the output is an input, or it could not be written).
+// an existing file is replaced only by a complete one, with the mode it had. An output that is one
+// of the inputs is refused, and so is every input that cannot be joined whole: one that does not
+// open (missing, not a PDF, locked by a password), has no page that can be read, or carries its
+// owner's restrictions, which a joined copy would drop. A script must not take a partial join for
+// a complete one. Exit status: 0 when the output was written, 1 when it was not, 2 for a usage
+// error (an unknown option, an option without its argument, no output named).
 #define POINTERHOLDER_TRANSITION 4
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -49,11 +52,24 @@ void logLine(const char *format, ...)
 
 } // namespace
 
-void usage()
+void usage(FILE *to = stderr)
 {
-    static const char text[] = "Usage: join [--output <file>] [--shuffle] [--verbose]";
-    std::fwrite(text, 1, sizeof text - 1, stderr);
+    static const char text[] = "Usage: join [--output <file>] [--shuffle] [--verbose] <input.pdf>...";
+    std::fwrite(text, 1, sizeof text - 1, to);
 }
+
+namespace {
+
+// Whether the owner of the document restricted what may be done with it. A joined copy is
+// written without encryption, so it would carry none of these restrictions.
+bool ownerRestricted(QPDF &pdf)
+{
+    return pdf.isEncrypted()
+           && !(pdf.allowPrintHighRes() && pdf.allowPrintLowRes() && pdf.allowExtractAll()
+                && pdf.allowAccessibility() && pdf.allowModifyAll());
+}
+
+} // namespace
 
 // The document at path with its pages, or none when it is not a readable PDF.
 std::shared_ptr<Document> createPDFDocumentWithPath(const char *path)
@@ -68,7 +84,15 @@ std::shared_ptr<Document> createPDFDocumentWithPath(const char *path)
         doc->pdf->processFile(path);
         // Pages that inherit their boxes from the page tree keep them once copied alone.
         doc->pdf->pushInheritedAttributesToPage();
+        if (ownerRestricted(*doc->pdf)) {
+            logLine("Cannot join %s: its owner restricts printing, copying or changing it", path);
+            return nullptr;
+        }
         doc->pages = QPDFPageDocumentHelper(*doc->pdf).getAllPages();
+        if (doc->pages.empty()) {
+            logLine("Cannot join %s: it has no page that can be read", path);
+            return nullptr;
+        }
         if (doc->pdf->anyWarnings())
             logLine("%s is damaged; joining the %zu pages that could be read", path, doc->pages.size());
     } catch (const std::exception &e) {
@@ -117,8 +141,10 @@ bool sameFile(const struct stat &a, const struct stat &b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Writes out to a temporary file in the output's folder and renames it over the output.
-bool writeAtomically(QPDF &out, const std::string &outputPath)
+// Writes out to a temporary file in the output's folder and renames it over the output. A file
+// replaced keeps its mode (a private 0600 file stays private); a new one gets what a plainly
+// created file would have.
+bool writeAtomically(QPDF &out, const std::string &outputPath, const struct stat *replaced)
 {
     const std::string::size_type slash = outputPath.rfind('/');
     const std::string dir = slash == std::string::npos ? std::string(".") : outputPath.substr(0, slash == 0 ? 1 : slash);
@@ -149,10 +175,15 @@ bool writeAtomically(QPDF &out, const std::string &outputPath)
     }
     if (std::fflush(file) != 0 || fsync(fileno(file)) != 0)
         ok = false;
-    // The new file gets the permissions a plainly created one would have.
-    const mode_t mask = umask(0);
-    umask(mask);
-    if (fchmod(fileno(file), 0666 & ~mask) != 0)
+    mode_t mode = 0;
+    if (replaced) {
+        mode = replaced->st_mode & 07777;
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (fchmod(fileno(file), mode) != 0)
         ok = false;
     if (std::fclose(file) != 0)
         ok = false;
@@ -173,14 +204,14 @@ int main(int argc, char **argv)
         {"output", required_argument, nullptr, 'o'},
         {"shuffle", no_argument, nullptr, 's'},
         {"verbose", no_argument, nullptr, 'v'},
+        {"help", no_argument, nullptr, 'h'},
         {nullptr, 0, nullptr, 0},
     };
     std::string outputPath;
     bool shuffle = false;
-    opterr = 0; // the complaint below is the tool's own
+    opterr = 0; // the complaints below are the tool's own
     for (;;) {
-        const int index = optind;
-        const int c = getopt_long(argc, argv, "o:sv", table, nullptr);
+        const int c = getopt_long(argc, argv, ":o:svh", table, nullptr);
         if (c == -1)
             break;
         switch (c) {
@@ -198,16 +229,36 @@ int main(int argc, char **argv)
                 logLine("Setting %s as the destination.", optarg);
             outputPath = optarg;
             break;
-        default:
-            logLine("Unknown argument %s", index < argc ? argv[index] : "?");
-            break;
+        case 'h':
+            usage(stdout);
+            std::fputc('\n', stdout);
+            return 0;
+        case ':': {
+            // The word that wanted an argument: the last one the parser took.
+            const char *word = argv[optind - 1];
+            logLine("Option %s needs an argument", word);
+            usage();
+            std::fputc('\n', stderr);
+            return 2;
+        }
+        default: {
+            // The parser moves inputs behind the options as it goes, so the word to name is the
+            // one it just took (a long option) or the option character itself (a short one).
+            std::string word = optopt ? std::string("-") + char(optopt) : std::string(argv[optind - 1]);
+            if (const auto eq = word.find('='); !optopt && eq != std::string::npos)
+                word.resize(eq);
+            logLine("Unknown argument %s", word.c_str());
+            usage();
+            std::fputc('\n', stderr);
+            return 2;
+        }
         }
     }
 
     if (outputPath.empty()) {
         usage();
         std::fputc('\n', stderr);
-        return 1;
+        return 2;
     }
     if (optind >= argc) {
         logLine("No input files.");
@@ -224,14 +275,13 @@ int main(int argc, char **argv)
             logLine("The output %s is one of the inputs; nothing written.", outputPath.c_str());
             return 1;
         }
-        if (auto doc = createPDFDocumentWithPath(argv[i])) {
-            pageCount = std::max(pageCount, int(doc->pages.size()));
-            docs.push_back(std::move(doc));
+        auto doc = createPDFDocumentWithPath(argv[i]);
+        if (!doc) {
+            logLine("%s cannot be joined; nothing written.", argv[i]);
+            return 1;
         }
-    }
-    if (docs.empty()) {
-        logLine("No input could be opened; nothing written.");
-        return 1;
+        pageCount = std::max(pageCount, int(doc->pages.size()));
+        docs.push_back(std::move(doc));
     }
 
     QPDF out;
@@ -249,5 +299,5 @@ int main(int argc, char **argv)
         logLine("The inputs have no pages; nothing written.");
         return 1;
     }
-    return writeAtomically(out, outputPath) ? 0 : 1;
+    return writeAtomically(out, outputPath, outputExists ? &outStat : nullptr) ? 0 : 1;
 }
