@@ -132,6 +132,8 @@ void setOrRemove(QVariantMap &map, const QString &key, const QVariant &value)
         map.remove(key);
 }
 
+JWStatus editPrinterEntry(const QString &printerID, const QString &name, std::function<void(QVariant &value)> edit);
+
 } // namespace
 
 QVariant RXBCopyBooleanPrintingPref(const QString &key, int scope)
@@ -197,16 +199,24 @@ QVariant RXBCopyStringPresetPrintingPref(bool perPrinter, const QString &name, J
 
 JWStatus RXBSetPresetPrintingPref(bool perPrinter, const QString &name, const QVariant &value, JWPrinter printer)
 {
-    if (name.isEmpty())
+    return RXBEditPresetPrintingPref(perPrinter, name, [value](QVariant &stored) { stored = value; }, printer);
+}
+
+JWStatus RXBEditPresetPrintingPref(bool perPrinter, const QString &name, std::function<void(QVariant &value)> edit,
+                                   JWPrinter printer)
+{
+    if (name.isEmpty() || !edit)
         return kJWParamErr;
     if (perPrinter) {
         const QString id = printerIDOf(printer);
         if (id.isEmpty())
             return kJWParamErr;
-        return RXBSetPresetPrintingPrefForPrinterID(id, name, value);
+        return editPrinterEntry(id, name, std::move(edit));
     }
-    return editPresets([name, value](QVariantMap &root) {
+    return editPresets([name, edit = std::move(edit)](QVariantMap &root) {
         QVariantMap global = root.value(kGlobalKey).toMap();
+        QVariant value = global.value(name);
+        edit(value);
         setOrRemove(global, name, value);
         root.insert(kGlobalKey, global);
     });
@@ -223,9 +233,17 @@ JWStatus RXBSetPresetPrintingPrefForPrinterID(const QString &printerID, const QS
 {
     if (printerID.isEmpty() || name.isEmpty())
         return kJWParamErr;
-    return editPresets([printerID, name, value](QVariantMap &root) {
+    return editPrinterEntry(printerID, name, [value](QVariant &stored) { stored = value; });
+}
+
+namespace {
+JWStatus editPrinterEntry(const QString &printerID, const QString &name, std::function<void(QVariant &value)> edit)
+{
+    return editPresets([printerID, name, edit = std::move(edit)](QVariantMap &root) {
         QVariantMap printers = root.value(kPrintersKey).toMap();
         QVariantMap mine = printers.value(printerID).toMap();
+        QVariant value = mine.value(name);
+        edit(value);
         setOrRemove(mine, name, value);
         if (mine.isEmpty())
             printers.remove(printerID);
@@ -234,6 +252,7 @@ JWStatus RXBSetPresetPrintingPrefForPrinterID(const QString &printerID, const QS
         root.insert(kPrintersKey, printers);
     });
 }
+} // namespace
 
 bool RXBIsMetric()
 {

@@ -16,6 +16,7 @@
 
 #include "JWTypes.h"
 #include <QVariant>
+#include <functional>
 
 enum : int {
     kRXBUserPrefs = 0,
@@ -45,6 +46,12 @@ QVariant RXBCopyStringPresetPrintingPref(bool perPrinter, const QString &name, J
 // An invalid value deletes the preference. kJWParamErr for a per-printer write without printer.
 JWStatus RXBSetPresetPrintingPref(bool perPrinter, const QString &name, const QVariant &value,
                                   JWPrinter printer);
+// Changes one preset preference by an edit of its value as stored when the write runs (invalid:
+// missing; leaving it invalid deletes it), so what other processes stored meanwhile is kept. The
+// edit runs on the store's writer thread and maybe more than once: it owns what it captures and
+// gives the same result again.
+JWStatus RXBEditPresetPrintingPref(bool perPrinter, const QString &name, std::function<void(QVariant &value)> edit,
+                                   JWPrinter printer);
 // The same by printer identifier, for callers that hold no printer object.
 QVariant RXBCopyPresetPrintingPrefForPrinterID(const QString &printerID, const QString &name);
 JWStatus RXBSetPresetPrintingPrefForPrinterID(const QString &printerID, const QString &name,

@@ -366,7 +366,8 @@ TEST_F(CustomPapers, EnteredInMillimetresAndReadByANewProcess)
         alerts.flush();
         ASSERT_EQ(alerts.count(), 1);
         EXPECT_EQ(alerts.last().messageText, "The value in the \"Width\" field is out of range.");
-        EXPECT_EQ(alerts.last().informativeText, "Please enter a value between 1 and 99,999.\nThe value will be reset to its original value.");
+        // The least is a point, in the unit shown.
+        EXPECT_EQ(alerts.last().informativeText, "Please enter a value between 0.36 and 99,999.\nThe value will be reset to its original value.");
         EXPECT_DOUBLE_EQ(e->paperSizes()[0].toMap().value(kPaperWidthKey).toDouble(), 100);
         enter(e->field(Editor::kTopTag), QStringLiteral("100000"));
         alerts.flush();
