@@ -12,7 +12,6 @@
 #include "platform/printing/JWPrinterPresets.h"
 #include "platform/printing/JWSession.h"
 
-#include <QSet>
 #include <algorithm>
 
 const QString kJWCustomPresetsInfoPref = QStringLiteral("com.zelto.print.customPresetsInfo");
@@ -340,25 +339,8 @@ JWStatus JWPresetsController::writeCustomPresetsPref(bool perPrinter, const JWPr
             entries.append(QVariantMap{{kJWPresetsInfoNameKey, preset->presetName()},
                                        {kJWPresetsInfoBehaviorKey, qlonglong(preset->presetBehavior())}});
     QVariantList &stored = perPrinter ? m_storedPrinterEntries : m_storedGlobalEntries;
-    QVariantList gone = stored, came;
-    for (const QVariant &entry : std::as_const(entries))
-        if (gone.removeAll(entry) == 0)
-            came.append(entry);
-    if (gone.isEmpty() && came.isEmpty())
-        return kJWNoErr;
-    QSet<QString> replaced;
-    for (const QVariant &entry : std::as_const(came))
-        replaced.insert(entry.toMap().value(kJWPresetsInfoNameKey).toString());
-    // Against the list as stored then, maybe twice: what went is taken out, an entry that came
-    // replaces any of its name.
-    const JWStatus status = RXBEditPresetPrintingPref(perPrinter, kJWCustomPresetsInfoPref, [gone, came, replaced](QVariant &value) {
-        QVariantList file = value.toList();
-        file.removeIf([&](const QVariant &e) {
-            return gone.contains(e) || replaced.contains(e.toMap().value(kJWPresetsInfoNameKey).toString());
-        });
-        file += came;
-        value = file.isEmpty() ? QVariant() : QVariant(file);
-    }, jw);
+    const JWStatus status = RXBUpdatePresetListPref(perPrinter, kJWCustomPresetsInfoPref, kJWPresetsInfoNameKey, stored,
+                                                    entries, jw);
     if (status == kJWNoErr)
         stored = entries;
     return status;

@@ -465,3 +465,43 @@ TEST_F(CustomPapers, ThePageSetupSheetOpensTheEditorToo)
     ASSERT_NE(info->paperSizeObject(), nullptr);
     EXPECT_EQ(info->paperSizeObject()->paperName(), "Untitled");
 }
+
+namespace {
+
+bool fileHolds(const QString &path, const QByteArray &text)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) && f.readAll().contains(text);
+}
+
+TEST_F(CustomPapers, AFullDiskIsToldAndThePaperIsWrittenOnceThereIsRoom)
+{
+    const QString folder = qEnvironmentVariable(presets_test::kFullDiskVariable);
+    if (folder.isEmpty())
+        return presets_test::runCurrentTestWithFullDisk();
+    if (!presets_test::mountSmallDisk(folder))
+        return;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    const QString store = folder + QStringLiteral("/fendrel/custom-papers.json");
+    auto e = editor();
+    QWidget parent;
+    HXSheetPresenter::beginSheet(e->window(), &parent, nullptr);
+    const QString filler = presets_test::fillDisk(folder);
+    HXScriptedAlertResponder alerts;
+    click(e->addButton());
+    enter(e->field(Editor::kWidthTag), QStringLiteral("100"));
+    enter(e->field(Editor::kHeightTag), QStringLiteral("150"));
+    click(e->okButton());
+    EXPECT_FALSE(e->window()->isVisible()) << "the sheet took the paper";
+    ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return alerts.count() > 0; }, 15000)) << "the user is told";
+    EXPECT_EQ(alerts.last().messageText, "The custom paper sizes could not be saved.");
+    EXPECT_FALSE(fileHolds(store, "Untitled"));
+    EXPECT_EQ(storedPapers().size(), 1) << "the paper stays pending";
+    // Space is freed: the pending paper lands by itself, without a restart or a new save.
+    ASSERT_TRUE(QFile::remove(filler));
+    EXPECT_TRUE(fendrel::test::processEventsUntil([&] { return fileHolds(store, "Untitled"); }, 30000));
+    EXPECT_EQ(alerts.count(), 1) << "told once";
+    printf("FULL-DISK-DONE\n");
+}
+
+} // namespace

@@ -16,6 +16,7 @@
 #include "panel/JWPresetStateController.h"
 #include "panel/JWPrintPanelController.h"
 #include "panel/JWPrinterOptionsSectionController.h"
+#include "platform/hx/HXAlertPresenter.h"
 #include "platform/hx/HXPrintInfo.h"
 #include "platform/hx/HXSheetPresenter.h"
 #include "platform/printing/JWJobSubmit.h"
@@ -569,3 +570,37 @@ TEST_F(PresetSheets, APrinterChangeDropsOnlyThePrintersPresets)
     EXPECT_EQ(p.popup()->text(), "Default Settings");
     EXPECT_EQ(p.info->numCopies(), 1);
 }
+
+namespace {
+
+TEST_F(PresetSheets, AFullDiskIsToldAndThePresetIsWrittenOnceThereIsRoom)
+{
+    const QString folder = qEnvironmentVariable(presets_test::kFullDiskVariable);
+    if (folder.isEmpty())
+        return presets_test::runCurrentTestWithFullDisk();
+    if (!presets_test::mountSmallDisk(folder))
+        return;
+    RXBSetPrintingPref(QStringLiteral("UseLastPrinterAsCurrentPrinter"), false);
+    ASSERT_TRUE(JWStore::flush(10000));
+    const QString store = folder + QStringLiteral("/fendrel/printing-presets.json");
+    auto held = [&] {
+        QFile f(store);
+        return f.open(QIODevice::ReadOnly) && f.readAll().contains("\"Four\"");
+    };
+    OpenPanel p(kMono);
+    p.info->setNumCopies(4);
+    ASSERT_TRUE(JWStore::flush(10000)) << "what opening the panel stores is written before the disk fills";
+    const QString filler = presets_test::fillDisk(folder);
+    HXScriptedAlertResponder alerts;
+    saveThroughSheet(p, QStringLiteral("Four"), 0, 1);
+    EXPECT_EQ(p.info->presetObject()->presetName(), "Four") << "the sheet took the preset";
+    ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return alerts.count() > 0; }, 15000)) << "the user is told";
+    EXPECT_EQ(alerts.last().messageText, "The preset could not be saved.");
+    EXPECT_FALSE(held());
+    ASSERT_TRUE(QFile::remove(filler));
+    EXPECT_TRUE(fendrel::test::processEventsUntil(held, 30000)) << "written once there is room, without a restart";
+    EXPECT_EQ(copiesIn(recordOf(true, QStringLiteral("Four"), kMono)), 4);
+    printf("FULL-DISK-DONE\n");
+}
+
+} // namespace
