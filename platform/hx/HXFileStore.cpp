@@ -190,6 +190,9 @@ struct HXFileStore::Private {
     bool viewValid = false;
     QVariant view;
     int failures = 0;
+    // Completions being told right now: a flush waits for them too, so that nothing they touch
+    // is told after the flush answered.
+    int telling = 0;
     Clock::time_point notBefore{};
 };
 
@@ -284,11 +287,13 @@ void HXFileStoreWriter::finish(HXFileStore::Private &d, size_t count, bool writt
         d.pending.pop_front();
     }
     d.viewValid = false;
+    ++d.telling;
     lock.unlock();
     for (const auto &f : done)
         f(written);
-    progress.notify_all();
     lock.lock();
+    --d.telling;
+    progress.notify_all();
 }
 
 void HXFileStoreWriter::tellRefused(HXFileStore::Private &d, std::unique_lock<std::mutex> &lock)
@@ -417,7 +422,7 @@ void HXFileStoreWriter::run()
     for (;;) {
         if (stopping && exitBy == Clock::time_point{})
             exitBy = Clock::now() + std::chrono::milliseconds(kExitFlushMs);
-        std::erase_if(active, [](const auto &s) { return s->d->pending.empty(); });
+        std::erase_if(active, [](const auto &s) { return s->d->pending.empty() && s->d->telling == 0; });
         if (stopping && (active.empty() || Clock::now() >= exitBy))
             break;
         const auto now = Clock::now();
@@ -484,7 +489,9 @@ void HXFileStoreWriter::run()
 
 HXFileStore::HXFileStore(const QString &path, const Codec &codec) : d(std::make_unique<Private>())
 {
-    d->path = path;
+    // The writer thread reads the path for the store's life: it gets characters of its own,
+    // shared with no caller's string.
+    d->path = QString(path.constData(), path.size());
     d->codec = codec;
 }
 
@@ -547,7 +554,8 @@ bool HXFileStore::flush(int timeoutMs)
 {
     HXFileStoreWriter &w = HXFileStoreWriter::instance();
     std::unique_lock lock(w.mutex);
-    return w.progress.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return d->pending.empty(); });
+    return w.progress.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                               [this] { return d->pending.empty() && d->telling == 0; });
 }
 
 bool HXFileStore::flushAll(int timeoutMs)
@@ -555,7 +563,8 @@ bool HXFileStore::flushAll(int timeoutMs)
     HXFileStoreWriter &w = HXFileStoreWriter::instance();
     std::unique_lock lock(w.mutex);
     return w.progress.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&w] {
-        return std::all_of(w.active.begin(), w.active.end(), [](const auto &s) { return s->d->pending.empty(); });
+        return std::all_of(w.active.begin(), w.active.end(),
+                           [](const auto &s) { return s->d->pending.empty() && s->d->telling == 0; });
     });
 }
 
