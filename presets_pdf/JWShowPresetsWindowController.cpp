@@ -106,6 +106,12 @@ JWShowPresetsWindowController::JWShowPresetsWindowController(QDialog *window, HX
         label->setText(localized(label->text()));
     if (m_messageTextField)
         m_messageTextField->hide();
+    // The size the user gave the sheet is the next sheet's, however this one ends.
+    connect(window, &QDialog::finished, this, [window] {
+        if (!window->size().isEmpty())
+            HXUserDefaults::standardUserDefaults().setObject(QVariantList{window->width(), window->height()},
+                                                             frameDefaultsKey());
+    });
     // Escape and the close box are Cancel.
     connect(window, &QDialog::rejected, this, [this] {
         if (!m_deletedPresets.isEmpty() || !m_formerNames.isEmpty())
@@ -120,9 +126,6 @@ QString JWShowPresetsWindowController::frameDefaultsKey()
 
 JWShowPresetsWindowController::~JWShowPresetsWindowController()
 {
-    // The size the user gave the sheet is the next sheet's, however this one ended.
-    if (QWidget *w = HXWindowController::window(); w && !w->size().isEmpty())
-        HXUserDefaults::standardUserDefaults().setObject(QVariantList{w->width(), w->height()}, frameDefaultsKey());
     if (m_showPresetsTableView)
         m_showPresetsTableView->clear();
     m_presets.clear();

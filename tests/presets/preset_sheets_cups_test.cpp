@@ -34,6 +34,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
@@ -60,9 +61,12 @@ struct OpenPanel {
     std::shared_ptr<HXPrintInfo> info = HXPrintInfo::create();
     std::unique_ptr<JWPrintPanelController> panel = std::make_unique<JWPrintPanelController>(QStringLiteral("ui/JWPrintPanel"));
 
-    explicit OpenPanel(const QString &queue)
+    // `before` sets what the application carries over from an earlier panel.
+    explicit OpenPanel(const QString &queue, const std::function<void(HXPrintInfo &)> &before = {})
     {
         EXPECT_TRUE(fendrel::test::setApplicationPrinter(info, queue)) << qPrintable(queue);
+        if (before)
+            before(*info);
         panel->prepareTrellisPrintWindow(info, kJWPanelOptionCopies | kJWPanelOptionPageRange, {});
         EXPECT_TRUE(fendrel::test::loadPanelWindow(*panel));
     }
@@ -601,6 +605,170 @@ TEST_F(PresetSheets, AFullDiskIsToldAndThePresetIsWrittenOnceThereIsRoom)
     EXPECT_TRUE(fendrel::test::processEventsUntil(held, 30000)) << "written once there is room, without a restart";
     EXPECT_EQ(copiesIn(recordOf(true, QStringLiteral("Four"), kMono)), 4);
     printf("FULL-DISK-DONE\n");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PresetSheets, ASavedPresetKeepsWhatThePanelShowedWhateverItsHistory)
+{
+    // The settings came from an earlier panel: nothing changed since opening, yet they are what is saved.
+    OpenPanel p(kMono, [](HXPrintInfo &info) {
+        info.setNumCopies(3);
+        info.setCollatePages(false);
+    });
+    ASSERT_EQ(p.info->numCopies(), 3);
+    saveThroughSheet(p, QStringLiteral("Office duplex"), 1, 1);
+    const QVariantMap record = recordOf(false, QStringLiteral("Office duplex"), kMono);
+    EXPECT_EQ(copiesIn(record), 3) << qPrintable(QVariant(record).toString());
+    // Applied in a panel that starts from the defaults, it brings back what was shown.
+    OpenPanel next(kMono);
+    ASSERT_EQ(next.info->numCopies(), 1);
+    next.choose(next.itemOfPreset(QStringLiteral("Office duplex")));
+    EXPECT_EQ(next.info->numCopies(), 3);
+    EXPECT_FALSE(next.info->collatePages());
+}
+
+TEST_F(PresetSheets, PresetNamesTheStoreCannotTellApartAreRefusedAndTheSheetSaysWhy)
+{
+    OpenPanel p(kMono);
+    const struct {
+        const char *label;
+        QString name;
+    } rows[] = {
+        {"blank", QStringLiteral("   ")},
+        {"tab", QStringLiteral("a\tb")},
+        {"newline", QStringLiteral("a\nb")},
+        {"NUL", QString(QStringLiteral("a")) + QChar(0) + QStringLiteral("b")},
+        {"too long", QString(10000, QLatin1Char('x'))},
+    };
+    p.choose(QStringLiteral("Save Current Settings as Preset..."));
+    JWNewPresetWindowContoller *sheet = p.pane()->savePresetContoller();
+    ASSERT_NE(sheet, nullptr);
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.label);
+        sheet->presetNameTextField()->setText(row.name);
+        EXPECT_FALSE(sheet->okButton()->isEnabled());
+        EXPECT_TRUE(sheet->errorTextField()->isVisibleTo(sheet->window()));
+        EXPECT_TRUE(sheet->errorTextField()->text().contains(QStringLiteral("control characters"))) << qPrintable(sheet->errorTextField()->text());
+        // The model refuses it too, with a parameter error, and stores nothing.
+        for (int64_t type : {kJWPresetTypeCustomPrinter, kJWPresetTypeCustomGlobal}) {
+            auto preset = JWPresetObject::initWithPrintInfo(p.info, row.name, type, kJWPresetBehaviorReplace, false);
+            ASSERT_NE(preset, nullptr);
+            EXPECT_EQ(preset->recordStatus(), kJWParamErr);
+            EXPECT_TRUE(recordOf(type == kJWPresetTypeCustomPrinter, row.name, kMono).isEmpty());
+        }
+    }
+    auto empty = JWPresetObject::initWithPrintInfo(p.info, QString(), kJWPresetTypeCustomGlobal, kJWPresetBehaviorReplace, false);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->recordStatus(), kJWParamErr) << "an empty name is no success";
+    typeInto(sheet->presetNameTextField(), QStringLiteral("Fine name"));
+    EXPECT_TRUE(sheet->okButton()->isEnabled());
+    EXPECT_FALSE(sheet->errorTextField()->isVisibleTo(sheet->window()));
+    click(sheet->cancelButton());
+}
+
+TEST_F(PresetSheets, SavingAnAppliedAdditivePresetAgainReplacesItWhereItIsApplied)
+{
+    OpenPanel p(kMono);
+    p.info->setCollatePages(false);
+    saveThroughSheet(p, QStringLiteral("Uncollated"), 1, 0);
+    ASSERT_EQ(p.appliedNames(), QStringList{"Uncollated"});
+    const auto first = p.info->appliedPresetsList().first();
+    saveThroughSheet(p, QStringLiteral("Uncollated"), 1, 0);
+    EXPECT_EQ(p.appliedNames(), QStringList{"Uncollated"}) << "once, not the replaced object beside the new one";
+    EXPECT_NE(p.info->appliedPresetsList().first(), first);
+    EXPECT_EQ(p.section()->presetStateController()->presetStateTextField()->text(), "Uncollated");
+    // Taking it off takes off what it set.
+    p.choose(p.itemOfPreset(QStringLiteral("Uncollated")));
+    EXPECT_TRUE(p.appliedNames().isEmpty());
+}
+
+TEST_F(PresetSheets, EscapeAndTheCloseBoxOfTheChecklistUndoItsClicks)
+{
+    OpenPanel p(kIPP);
+    ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return p.submenu() && p.itemOfPreset("Report"); }, 30000));
+    p.choose(p.itemOfPreset("Draft"));
+    for (const char *how : {"Escape", "close box"}) {
+        SCOPED_TRACE(how);
+        p.choose(QStringLiteral("Advanced Selection..."));
+        JWSelectPresetsController *sheet = p.pane()->selectPresetsController();
+        ASSERT_NE(sheet, nullptr);
+        std::shared_ptr<JWPresetObject> photo;
+        for (const auto &preset : p.pane()->presetsController()->ippPresets())
+            if (preset->presetName() == "Photo")
+                photo = preset;
+        click(sheet->checkboxForPreset(photo));
+        ASSERT_EQ(p.appliedNames(), (QStringList{"Draft", "Photo"}));
+        if (QByteArray(how) == "Escape")
+            QTest::keyClick(sheet->window(), Qt::Key_Escape);
+        else
+            sheet->window()->close();
+        fendrel::test::processEventsFor(20);
+        EXPECT_EQ(p.pane()->selectPresetsController(), nullptr);
+        EXPECT_EQ(p.appliedNames(), QStringList{"Draft"});
+        EXPECT_EQ(p.info->quality(), "Draft");
+    }
+}
+
+TEST_F(PresetSheets, TheEditSheetsGearRenamesAndDeletesAndItsSizeIsKept)
+{
+    OpenPanel p(kMono);
+    saveThroughSheet(p, QStringLiteral("First"), 0, 1);
+    saveThroughSheet(p, QStringLiteral("Second"), 0, 1);
+    p.choose(QStringLiteral("Edit Preset List..."));
+    JWShowPresetsWindowController *edit = p.pane()->showPresetsWindowController();
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(edit->gearButton(), nullptr);
+    QMenu *gear = edit->gearButton()->menu();
+    ASSERT_NE(gear, nullptr);
+    QListWidget *list = edit->showPresetsTableView();
+    list->setCurrentRow(0);
+    emit gear->aboutToShow();
+    ASSERT_EQ(gear->actions().size(), 2);
+    EXPECT_TRUE(gear->actions().at(0)->isEnabled());
+    gear->actions().at(0)->trigger(); // Rename
+    QLineEdit *nameEditor = list->viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(nameEditor, nullptr) << "the selected name opens for editing";
+    QTest::keyClick(nameEditor, Qt::Key_Escape);
+    fendrel::test::processEventsFor(10);
+    gear->actions().at(1)->trigger(); // Delete
+    EXPECT_EQ(edit->deletedPresets().size(), 1);
+    EXPECT_EQ(list->count(), 1);
+    // The size the user gives the sheet is the next one's.
+    edit->window()->resize(edit->window()->size() + QSize(40, 30));
+    const QSize given = edit->window()->size();
+    click(edit->cancelButton());
+    ASSERT_EQ(p.pane()->showPresetsWindowController(), nullptr);
+    fendrel::test::processEventsFor(20);
+    p.choose(QStringLiteral("Edit Preset List..."));
+    edit = p.pane()->showPresetsWindowController();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->window()->size(), given);
+    EXPECT_EQ(edit->presets().size(), 2) << "Cancel deleted nothing";
+    click(edit->cancelButton());
+}
+
+TEST_F(PresetSheets, CommandItemsNeverShowACheckBox)
+{
+    OpenPanel p(kMono);
+    for (const QString &title : {QStringLiteral("Save Current Settings as Preset..."), QStringLiteral("Edit Preset List...")}) {
+        SCOPED_TRACE(qPrintable(title));
+        p.choose(title);
+        QDialog *sheet = p.pane()->savePresetContoller() ? p.pane()->savePresetContoller()->window()
+                                                          : p.pane()->showPresetsWindowController()->window();
+        ASSERT_NE(sheet, nullptr);
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        fendrel::test::processEventsFor(20);
+        for (const QString &command : {QStringLiteral("Save Current Settings as Preset..."), QStringLiteral("Edit Preset List...")}) {
+            QAction *item = p.item(command);
+            ASSERT_NE(item, nullptr);
+            EXPECT_FALSE(item->isCheckable()) << qPrintable(command);
+            EXPECT_FALSE(item->isChecked()) << qPrintable(command);
+        }
+        EXPECT_EQ(p.popup()->titleOfSelectedItem(), "Default Settings");
+    }
 }
 
 } // namespace
