@@ -82,10 +82,11 @@ void HXPrinterWrapper::updatePaperLists()
     m_otherPapers.clear();
     m_customPapers.clear();
     for (const auto &paper : std::as_const(papers)) {
-        if (isPaperLoaded(paper))
-            m_loadedPapers.append(paper);
-        else if (paper->isCustomPaper())
+        // A size of the user's own is no medium in a tray, whatever its size matches.
+        if (paper->isCustomPaper())
             m_customPapers.append(paper);
+        else if (isPaperLoaded(paper))
+            m_loadedPapers.append(paper);
         else
             m_otherPapers.append(paper);
     }

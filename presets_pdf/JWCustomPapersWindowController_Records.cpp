@@ -378,14 +378,15 @@ int32_t JWCustomPapersWindowController::getDefaultPaperSize(float *width, float 
     pwg_media_t *media = pwgMediaForLegacy(name.left(1024).toUtf8().constData());
     if (!media || !media->ppd)
         return -1;
+    // The medium's own size (hundredths of millimetres), which a PPD rounds to points; the
+    // generic printer's PPD gives its margins.
+    *width = float(media->width * kPointsPerInch / 2540.0);
+    *height = float(media->length * kPointsPerInch / 2540.0);
     JWPrinter generic = genericJWPrinter();
     ppd_file_t *ppd = generic ? JWPrinterGetPPD(generic) : nullptr;
     if (!ppd)
         return -1;
     if (ppd_size_t *size = ppdPageSize(ppd, media->ppd)) {
-        // The medium's own size (hundredths of millimetres), which the PPD rounds to points.
-        *width = float(media->width * kPointsPerInch / 2540.0);
-        *height = float(media->length * kPointsPerInch / 2540.0);
         margins->top = size->length - size->top;
         margins->left = size->left;
         margins->bottom = size->bottom;
