@@ -5,7 +5,9 @@
 
 #include "model/JWMediaName.h"
 #include "model/JWPaperSize.h"
+#include "platform/printing/JWCustomPapers.h"
 #include "platform/printing/JWPaper.h"
+#include "platform/printing/JWStore.h"
 
 #include <QSet>
 #include <cmath>
@@ -170,4 +172,21 @@ TEST_F(PrinterWrapperPapers, RollPapersFitThePrintersLimits)
     // A printer that takes no custom sizes cuts no rolls.
     const auto mono = wrap("fendrel_mono", info);
     EXPECT_TRUE(mono->rollPapersForMedia(JWMediaName::jwMediaNameWithString(QStringLiteral("roll_max_4x100in"))).isEmpty());
+}
+
+TEST_F(PrinterWrapperPapers, AUsersPaperOfALoadedSizeIsACustomPaperNotALoadedOne)
+{
+    JWPaper a4 = nullptr;
+    ASSERT_EQ(JWPaperCreateCustom(nullptr, QStringLiteral("My A4"), QStringLiteral("My A4"), 595.2756, 841.8898, JWRect{}, &a4),
+              kJWNoErr);
+    ASSERT_EQ(JWPaperAddToUserPrefs(a4), kJWNoErr);
+    const auto w = wrap("fendrel_ipp", info);
+    ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return !w->readyMedia().isEmpty(); }, 20000));
+    w->updatePaperLists();
+    const QSet<QString> loaded = ids(w->loadedPapers()), custom = ids(w->customPapers());
+    JWPaperRemoveFromUserPrefs(a4);
+    JWRelease(a4);
+    JWStore::flush(10000);
+    EXPECT_FALSE(loaded.contains(QStringLiteral("My A4")));
+    EXPECT_TRUE(custom.contains(QStringLiteral("My A4"))) << qPrintable(QStringList(custom.values()).join(u','));
 }
