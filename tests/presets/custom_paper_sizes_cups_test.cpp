@@ -33,6 +33,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QThread>
 #include <QLocale>
 #include <QPainter>
 #include <QPdfWriter>
@@ -608,6 +612,45 @@ TEST_F(CustomPapers, ANewSizeStartsFromThePapersOwnSizeInTheUnitShown)
         EXPECT_DOUBLE_EQ(r.value(kPaperWidthKey).toDouble(), row.width);
         EXPECT_DOUBLE_EQ(r.value(kPaperHeightKey).toDouble(), row.height);
     }
+}
+
+// What another application stores while the sheet is open: written into the file itself.
+void addRecordFromAnotherProcess(const QString &store, const QString &list, const QVariantMap &record)
+{
+    ASSERT_TRUE(JWStore::flush(10000));
+    QFile f(store);
+    QJsonObject top;
+    if (f.open(QIODevice::ReadOnly))
+        top = QJsonDocument::fromJson(f.readAll()).object();
+    f.close();
+    QJsonArray records = top.value(list).toArray();
+    records.append(QJsonObject::fromVariantMap(record));
+    top.insert(list, records);
+    QThread::msleep(20); // a new time stamp on coarse clocks too
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QJsonDocument(top).toJson());
+}
+
+TEST_F(CustomPapers, OKStoresOnlyWhatTheSessionChangedAndKeepsAnotherProcesssPaper)
+{
+    storePaper(QStringLiteral("Mine"), 300, 400);
+    auto e = editor();
+    QWidget parent;
+    HXSheetPresenter::beginSheet(e->window(), &parent, nullptr);
+    ASSERT_EQ(e->paperSizes().size(), 1);
+    addRecordFromAnotherProcess(stores.filePath(QStringLiteral("fendrel/custom-papers.json")), QStringLiteral("papers"),
+                                {{QStringLiteral("id"), QStringLiteral("Theirs")}, {QStringLiteral("name"), QStringLiteral("Theirs")},
+                                 {QStringLiteral("width"), 200}, {QStringLiteral("height"), 250}});
+    click(e->addButton());
+    e->pageSizeTableView()->selectRow(0);
+    click(e->okButton());
+    ASSERT_FALSE(e->window()->isVisible());
+    ASSERT_TRUE(JWStore::flush(10000));
+    QStringList names;
+    for (const auto &paper : storedPapers())
+        names << paper.name;
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"Mine", "Theirs", "Untitled"}));
 }
 
 bool fileHolds(const QString &path, const QByteArray &text)

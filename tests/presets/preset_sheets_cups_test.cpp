@@ -33,6 +33,10 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QThread>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -769,6 +773,44 @@ TEST_F(PresetSheets, CommandItemsNeverShowACheckBox)
         }
         EXPECT_EQ(p.popup()->titleOfSelectedItem(), "Default Settings");
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PresetSheets, SavingAndEditingKeepThePresetsAnotherProcessListed)
+{
+    OpenPanel p(kMono);
+    saveThroughSheet(p, QStringLiteral("Mine"), 1, 1);
+    ASSERT_TRUE(JWStore::flush(10000));
+    // Another application lists a preset for all printers meanwhile, in the file itself.
+    const QString store = stores.filePath(QStringLiteral("fendrel/printing-presets.json"));
+    QFile f(store);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QJsonObject top = QJsonDocument::fromJson(f.readAll()).object();
+    f.close();
+    QJsonObject global = top.value(QStringLiteral("global")).toObject();
+    QJsonArray listed = global.value(kJWCustomPresetsInfoPref).toArray();
+    listed.append(QJsonObject{{kJWPresetsInfoNameKey, QStringLiteral("Theirs")}, {kJWPresetsInfoBehaviorKey, 1}});
+    global.insert(kJWCustomPresetsInfoPref, listed);
+    top.insert(QStringLiteral("global"), global);
+    QThread::msleep(20);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QJsonDocument(top).toJson());
+    f.close();
+
+    saveThroughSheet(p, QStringLiteral("Also mine"), 1, 1);
+    p.choose(QStringLiteral("Edit Preset List..."));
+    JWShowPresetsWindowController *edit = p.pane()->showPresetsWindowController();
+    ASSERT_NE(edit, nullptr);
+    click(edit->okButton());
+    ASSERT_TRUE(JWStore::flush(10000));
+    QStringList names;
+    for (const QVariant &entry : RXBCopyArrayPresetPrintingPref(false, kJWCustomPresetsInfoPref, nullptr).toList())
+        names << entry.toMap().value(kJWPresetsInfoNameKey).toString();
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"Also mine", "Mine", "Theirs"}));
 }
 
 } // namespace
