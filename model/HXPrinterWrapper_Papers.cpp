@@ -82,10 +82,11 @@ void HXPrinterWrapper::updatePaperLists()
     m_otherPapers.clear();
     m_customPapers.clear();
     for (const auto &paper : std::as_const(papers)) {
-        if (isPaperLoaded(paper))
-            m_loadedPapers.append(paper);
-        else if (paper->isCustomPaper())
+        // A size of the user's own is no medium in a tray, whatever its size matches.
+        if (paper->isCustomPaper())
             m_customPapers.append(paper);
+        else if (isPaperLoaded(paper))
+            m_loadedPapers.append(paper);
         else
             m_otherPapers.append(paper);
     }
@@ -125,16 +126,32 @@ bool HXPrinterWrapper::isPaperLoaded(const std::shared_ptr<JWPaperSize> &paper) 
 std::shared_ptr<JWPaperSize> HXPrinterWrapper::findMatchingJWPaperSize(const std::shared_ptr<JWPaperSize> &paper)
 {
     const QList<std::shared_ptr<JWPaperSize>> papers = m_paperList.isEmpty() ? getPaperListFromPrinter() : m_paperList;
-    for (const auto &entry : papers) {
-        const auto variants = entry->subPaperSizes();
-        if (variants.isEmpty()) {
-            if (entry->isEqualTo(paper))
-                return entry;
-            continue;
+    auto listed = [&papers](const std::shared_ptr<JWPaperSize> &wanted) -> std::shared_ptr<JWPaperSize> {
+        for (const auto &entry : papers) {
+            const auto variants = entry->subPaperSizes();
+            if (variants.isEmpty()) {
+                if (entry->isEqualTo(wanted))
+                    return entry;
+                continue;
+            }
+            for (const auto &variant : variants)
+                if (variant->isEqualTo(wanted))
+                    return variant;
         }
-        for (const auto &variant : variants)
-            if (variant->isEqualTo(paper))
-                return variant;
+        return nullptr;
+    };
+    if (auto entry = listed(paper))
+        return entry;
+    // A size of the user's own on a printer that takes none: the printer's default paper, which it
+    // has (else nothing in its list would be the current paper).
+    if (paper && paper->isCustomPaper() && !hasCustomPaperSizes()) {
+        JWPaper fallback = nullptr;
+        if (m_jwPrinter && JWPrinterCreateDefaultPaper(m_jwPrinter, &fallback) == kJWNoErr && fallback) {
+            const auto entry = listed(JWPaperSize::initWithJWPaper(fallback, QString(), true));
+            JWRelease(fallback);
+            if (entry)
+                return entry;
+        }
     }
     return JWPaperSize::initWithJWPaper(paper ? paper->jwPaper() : nullptr,
                                         paper ? paper->paperName() : QString(), true);

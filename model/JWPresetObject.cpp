@@ -12,6 +12,7 @@
 #include "platform/printing/JWPreset.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 const QString kJWPresetPaperInfoKey = QStringLiteral("com.zelto.print.preset.PaperInfo");
 const QString kJWPresetPaperInfoDictKey = QStringLiteral("paperInfo");
@@ -49,6 +50,15 @@ std::shared_ptr<JWPresetObject> JWPresetObject::initWithPrintInfo(const std::sha
         JWRelease(made);
     }
     return preset;
+}
+
+bool JWPresetObject::isAcceptablePresetName(const QString &name)
+{
+    if (name.trimmed().isEmpty() || name.size() > kMaxPresetNameLength)
+        return false;
+    return std::none_of(name.cbegin(), name.cend(), [](QChar c) {
+        return c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+    });
 }
 
 std::shared_ptr<JWPresetObject> JWPresetObject::initWithJWPreset(JWPreset jwPreset,
@@ -106,7 +116,7 @@ void JWPresetObject::setIsCurrent(bool current)
 bool JWPresetObject::setPresetName(const QString &name)
 {
     const bool usersPreset = m_presetType == kJWPresetTypeCustomPrinter || m_presetType == kJWPresetTypeCustomGlobal;
-    if (usersPreset && isReservedPresetName(name))
+    if (usersPreset && (isReservedPresetName(name) || !isAcceptablePresetName(name)))
         return false;
     m_presetName = name;
     didChangeValueForKey(QStringLiteral("presetName"));

@@ -150,8 +150,10 @@ public:
     // Removes the job's own values and every credential (also the PPD's password and passcode
     // options of the printer).
     static void processPrintSettingsDict(QVariantMap &dict, const std::shared_ptr<HXPrinterWrapper> &printer);
-    // Adds the preset-only page-setup keys for what differs from the print info's snapshot.
-    static void addPageSetupInfoToPrintSettingsDict(QVariantMap &dict, const std::shared_ptr<HXPrintInfo> &printInfo);
+    // Adds the paper, orientation and scale the panel shows: all of them (whole), else those that
+    // differ from the print info's snapshot taken at opening.
+    static void addPageSetupInfoToPrintSettingsDict(QVariantMap &dict, const std::shared_ptr<HXPrintInfo> &printInfo,
+                                                    bool whole = false);
     // A paper from a paper ticket dictionary; null when the library makes none of it.
     static std::shared_ptr<JWPaperSize> paperSizeFromDictionary(const QVariant &paperDict);
 
@@ -160,6 +162,10 @@ public:
     // user's language and in English) and "vendorDefaultSettings"; compared ignoring case.
     static QStringList reservedPresetNames();
     static bool isReservedPresetName(const QString &name);
+    // Whether a user's preset may bear the name: it holds a character other than white space,
+    // no control character (NUL, tab, line breaks, ...) and at most kMaxPresetNameLength units.
+    static bool isAcceptablePresetName(const QString &name);
+    static constexpr int kMaxPresetNameLength = 255;
     // The job's own keys: presets never hold them, and applying or clearing never touches them.
     static bool isJobOnlyKey(const QString &key);
     // Keys that carry credentials by their name in any PPD's or IPP's form (passwords,

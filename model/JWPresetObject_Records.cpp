@@ -93,8 +93,12 @@ JWPreset JWPresetObject::createJWPresetWithPrintInfo(const std::shared_ptr<HXPri
     const QVariantMap original =
         snapshot ? HXPrintInfo::jwPrintSettingsAsDict(snapshot->JWPrintSettings()) : QVariantMap();
 
-    QVariantMap settings = deltaDict(current, original);
-    addPageSetupInfoToPrintSettingsDict(settings, printInfo);
+    // The user's preset keeps what the panel shows, whatever it started from (settings carried
+    // over from an earlier panel are no change since opening, but are what is saved). The built-in
+    // presets keep only the changes: Default Settings is the panel as it opened.
+    const bool whole = isUsersType(m_presetType);
+    QVariantMap settings = whole ? current : deltaDict(current, original);
+    addPageSetupInfoToPrintSettingsDict(settings, printInfo, whole);
     const auto printer = printInfo->currentPrinter();
     processPrintSettingsDict(settings, printer);
 
@@ -113,6 +117,14 @@ JWPreset JWPresetObject::createJWPresetWithPrintInfo(const std::shared_ptr<HXPri
 void JWPresetObject::storeRecord(const QVariantMap &record, const std::shared_ptr<HXPrinterWrapper> &printer)
 {
     m_recordStatus = kJWNoErr;
+    // A name the store would keep as a key but nobody could read back or tell apart is refused,
+    // and the refusal is told: an empty name used to store nothing while reporting success.
+    if (isUsersType(m_presetType) && !isAcceptablePresetName(m_presetName)) {
+        m_recordStatus = kJWParamErr;
+        qCWarning(lcFendrelPresets, "%s: a preset cannot be named so (empty, blank, too long or with control characters)",
+                  HX_METHOD);
+        return;
+    }
     if (m_presetName.isEmpty())
         return;
     const bool perPrinter = storedPerPrinter();
@@ -180,7 +192,8 @@ void JWPresetObject::processPrintSettingsDict(QVariantMap &dict, const std::shar
     }
 }
 
-void JWPresetObject::addPageSetupInfoToPrintSettingsDict(QVariantMap &dict, const std::shared_ptr<HXPrintInfo> &printInfo)
+void JWPresetObject::addPageSetupInfoToPrintSettingsDict(QVariantMap &dict, const std::shared_ptr<HXPrintInfo> &printInfo,
+                                                         bool whole)
 {
     // The page-setup keys come from the comparison below only (the print info also mirrors the
     // orientation into its settings, which must not record an orientation the panel hides).
@@ -188,19 +201,19 @@ void JWPresetObject::addPageSetupInfoToPrintSettingsDict(QVariantMap &dict, cons
                                kJWPresetReverseOrientKey, kJWPresetScalingKey})
         dict.remove(key);
     const auto snapshot = printInfo ? printInfo->origPrintInfo() : nullptr;
-    if (!snapshot)
+    if (!printInfo || (!snapshot && !whole))
         return;
     if (printInfo->showingPaperSize()) {
         const auto paper = printInfo->paperSizeObject();
-        if (paper && !paper->isEqualTo(snapshot->paperSizeObject())) {
+        if (paper && (whole || !paper->isEqualTo(snapshot->paperSizeObject()))) {
             dict.insert(kJWPresetPaperInfoKey, QVariantMap{{kJWPresetPaperInfoDictKey, paper->paperDict()}});
             dict.insert(kJWPresetDisplayNameKey, paper->paperName());
         }
     }
     const uint16_t orientation = printInfo->paperOrientation();
-    if (orientation != uint16_t(snapshot->paperOrientation()) && printInfo->showingOrientation())
+    if (printInfo->showingOrientation() && (whole || orientation != uint16_t(snapshot->paperOrientation())))
         dict.insert(kJWPresetOrientationKey, int(orientation));
-    if (printInfo->showingScale() && printInfo->paperScaling() != snapshot->paperScaling())
+    if (printInfo->showingScale() && (whole || printInfo->paperScaling() != snapshot->paperScaling()))
         dict.insert(kJWPresetScalingKey, double(printInfo->paperScaling()));
 }
 

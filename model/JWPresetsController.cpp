@@ -292,6 +292,7 @@ JWPresetList JWPresetsController::readCustomPresets(bool perPrinter, int64_t typ
         }
     }
     sortByName(list);
+    (perPrinter ? m_storedPrinterEntries : m_storedGlobalEntries) = migrate ? QVariantList() : info;
     if (migrate) {
         // The older list goes only once the new one is safely written.
         if (writeCustomPresetsPref(perPrinter, list) == kJWNoErr)
@@ -337,8 +338,12 @@ JWStatus JWPresetsController::writeCustomPresetsPref(bool perPrinter, const JWPr
         if (preset)
             entries.append(QVariantMap{{kJWPresetsInfoNameKey, preset->presetName()},
                                        {kJWPresetsInfoBehaviorKey, qlonglong(preset->presetBehavior())}});
-    return RXBSetPresetPrintingPref(perPrinter, kJWCustomPresetsInfoPref,
-                                    entries.isEmpty() ? QVariant() : QVariant(entries), jw);
+    QVariantList &stored = perPrinter ? m_storedPrinterEntries : m_storedGlobalEntries;
+    const JWStatus status = RXBUpdatePresetListPref(perPrinter, kJWCustomPresetsInfoPref, kJWPresetsInfoNameKey, stored,
+                                                    entries, jw);
+    if (status == kJWNoErr)
+        stored = entries;
+    return status;
 }
 
 JWStatus JWPresetsController::updateCustomPrinterPresetsPref()

@@ -86,8 +86,9 @@ public:
     JWPresetList customPrinterPresetsWithBehavior(int64_t behavior);
     JWPresetList customGlobalPresetsWithBehavior(int64_t behavior);
 
-    // Writes the list preference ({"PresetName", "PresetBehavior"} in list order), or deletes it
-    // when the list is empty.
+    // Stores what changed in the list since it was read or last stored ({"PresetName",
+    // "PresetBehavior"} entries gone, added or changed), applied to the list preference as it is
+    // when written, so presets another process listed meanwhile stay; an empty list is deleted.
     JWStatus updateCustomPrinterPresetsPref();
     JWStatus updateCustomGlobalPresetsPref();
 
@@ -118,6 +119,9 @@ private:
     std::optional<JWPresetList> m_printerPresets;
     std::optional<JWPresetList> m_customPrinterPresets;
     std::optional<JWPresetList> m_customGlobalPresets;
+    // The list entries as this process last read or stored them, per list.
+    QVariantList m_storedPrinterEntries;
+    QVariantList m_storedGlobalEntries;
     std::weak_ptr<HXPrintInfo> m_printInfo;
     std::shared_ptr<HXPrinterWrapper> m_observedPrinter;
     HXObservationToken m_printInfoToken;

@@ -134,8 +134,15 @@ JWCustomPapersWindowController::JWCustomPapersWindowController(QDialog *window, 
         connect(m_table, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
             if (!item || item->column() != 0 || item->row() >= m_paperSizes.size())
                 return;
-            const QString name = nameAfterEditing(item->text());
             QVariantMap record = m_paperSizes.at(item->row()).toMap();
+            const QString former = record.value(kPaperNameKey).toString();
+            QString name = nameAfterEditing(item->text());
+            // Names are the papers' identities: an empty one keeps the former name, one that
+            // another row bears gets the first free number after it.
+            if (name.trimmed().isEmpty())
+                name = former;
+            else if (name != former && paperSizeNameExists(name))
+                name = createNewPaperSizeName(name);
             record.insert(kPaperNameKey, name);
             m_paperSizes[item->row()] = record;
             if (name != item->text()) {
@@ -150,6 +157,7 @@ JWCustomPapersWindowController::~JWCustomPapersWindowController()
 {
     if (m_genericJWPrinter)
         JWRelease(m_genericJWPrinter);
+    releaseLoadedPapers();
     delete HXWindowController::window();
 }
 
@@ -420,8 +428,8 @@ void JWCustomPapersWindowController::createNewPaperSize(QObject *)
     }
     saveOriginalMargins(t, l, b, r);
     const QVariantMap record = withOriginalMargins({{kPaperNameKey, name},
-                             {kPaperHeightKey, convertFromPoints(height)},
-                             {kPaperWidthKey, convertFromPoints(width)},
+                             {kPaperHeightKey, lengthInUnit(height)},
+                             {kPaperWidthKey, lengthInUnit(width)},
                              {kPaperTopMarginKey, m_origTopMarginVal},
                              {kPaperBottomMarginKey, m_origBottomMarginVal},
                              {kPaperLeftMarginKey, m_origLeftMarginVal},
@@ -524,7 +532,17 @@ double JWCustomPapersWindowController::valueOf(QLineEdit *f) const
 void JWCustomPapersWindowController::fieldBeganEditing(QLineEdit *f)
 {
     f->setProperty("jwEditing", true);
-    m_tfOriginalValue = valueOf(f);
+}
+
+double JWCustomPapersWindowController::acceptedValue(QLineEdit *f) const
+{
+    static const QString keys[7] = {QString(), kPaperWidthKey, kPaperHeightKey, kPaperTopMarginKey, kPaperLeftMarginKey,
+                                    kPaperRightMarginKey, kPaperBottomMarginKey};
+    const int tag = f ? f->property("tag").toInt() : 0;
+    const int row = selectedRow();
+    if (tag < kWidthTag || tag > kBottomTag || row < 0)
+        return 0;
+    return m_paperSizes.at(row).toMap().value(keys[tag]).toDouble();
 }
 
 void JWCustomPapersWindowController::fieldEndedEditing(QLineEdit *f)
@@ -536,17 +554,16 @@ void JWCustomPapersWindowController::fieldEndedEditing(QLineEdit *f)
     m_infoText.clear();
     JWPrinter printer = chosenPrinter();
     const bool size = tag == kWidthTag || tag == kHeightTag;
-    if (printer) {
-        if (!(size ? isValidPageSize(f, printer) : isValidMargin(f, printer))) {
-            m_modifiedTF = f;
-            showAllowableSizesAlert();
-            return;
-        }
-    } else if (!isValidValue(f)) {
-        if (!size)
-            m_modifiedTF = f;
+    // The fixed range holds with a printer too: one without size limits bounds nothing else.
+    if (!isValidValue(f)) {
+        m_modifiedTF = f;
         m_errorNum = size ? (tag == kWidthTag ? 1 : 2) : 3;
         putUpAlertAndResetValues();
+        return;
+    }
+    if (printer && !(size ? isValidPageSize(f, printer) : isValidMargin(f, printer))) {
+        m_modifiedTF = f;
+        showAllowableSizesAlert();
         return;
     }
     storeFieldsInSelectedRow();
@@ -575,21 +592,26 @@ void JWCustomPapersWindowController::putUpAlertAndResetValues()
         break;
     }
     const QLocale locale;
+    const QString lowest = m_errorNum < 3 ? getLocalizedString(smallestLength()) : locale.toString(0);
     alert.informativeText = m_errorNum == 4 ? tr("The values will be reset to their original values.")
                                             : fill(tr("Please enter a value between %@ and %@.\nThe value will be reset to its original value."),
-                                                   {locale.toString(1), locale.toString(99999)});
+                                                   {lowest, locale.toString(99999)});
     alert.addButtonWithTitle(tr("OK"));
+    // The alert keeps what it is about: a save or another field may change the editor's own
+    // error and field before it ends.
+    const int error = m_errorNum;
+    QPointer<QLineEdit> refused = error == 1 ? field(kWidthTag) : error == 2 ? field(kHeightTag) : m_modifiedTF.data();
     QPointer<JWCustomPapersWindowController> self(this);
-    HXAlertPresenter::beginSheet(alert, window(), [self](int) {
+    HXAlertPresenter::beginSheet(alert, window(), [self, error, refused](int) {
         if (!self)
             return;
         self->m_alertIsShowing = false;
-        if (self->m_errorNum < 3) {
-            QLineEdit *f = self->field(self->m_errorNum == 1 ? kWidthTag : kHeightTag);
-            self->setTextFieldValue(f, self->m_tfOriginalValue);
-            self->storeFieldsInSelectedRow();
-        } else {
+        self->m_errorNum = error;
+        if (error == 4) {
             self->resetTextFieldsWithCustomValues();
+        } else if (refused) {
+            self->setTextFieldValue(refused, self->acceptedValue(refused));
+            self->storeFieldsInSelectedRow();
         }
         self->m_errorNum = 0;
     });
@@ -601,10 +623,14 @@ void JWCustomPapersWindowController::showAllowableSizesAlert()
     alert.messageText = tr("This value is not supported by the selected printer.");
     alert.informativeText = m_infoText;
     alert.addButtonWithTitle(tr("OK"));
+    m_alertIsShowing = true;
+    QPointer<QLineEdit> refused = m_modifiedTF.data();
     QPointer<JWCustomPapersWindowController> self(this);
-    HXAlertPresenter::beginSheet(alert, window(), [self](int) {
+    HXAlertPresenter::beginSheet(alert, window(), [self, refused](int) {
         if (!self)
             return;
+        self->m_alertIsShowing = false;
+        self->m_modifiedTF = refused;
         self->resetTextFieldsWithCustomValues();
         self->m_infoText.clear();
     });
@@ -618,7 +644,7 @@ void JWCustomPapersWindowController::resetTextFieldsWithCustomValues()
         setTextFieldValue(field(kBottomTag), m_origBottomMarginVal);
         setTextFieldValue(field(kRightTag), m_origRightMarginVal);
     } else if (m_modifiedTF) {
-        setTextFieldValue(m_modifiedTF, m_tfOriginalValue);
+        setTextFieldValue(m_modifiedTF, acceptedValue(m_modifiedTF));
     }
     storeFieldsInSelectedRow();
 }
@@ -631,6 +657,9 @@ void JWCustomPapersWindowController::ok(QObject *)
     for (int tag = kWidthTag; tag <= kBottomTag; ++tag)
         if (QLineEdit *f = field(tag); f && f->property("jwEditing").toBool())
             fieldEndedEditing(f);
+    // A refused edit is answered first: nothing is saved while its alert stands.
+    if (m_alertIsShowing)
+        return;
     const bool saved = savePageSizes();
     if (saved && !m_alertIsShowing) {
         endSheet(window(), 1);

@@ -3,8 +3,9 @@
 // size limits and hardware margins apply, add, remove and duplicate, and OK and Cancel. Values
 // are checked when a field's editing ends (a fixed range without a printer, the printer's PPD
 // limits and hardware margins with one) and when OK saves (margins that fit the paper). OK
-// replaces the store with the rows, all papers made first, and makes the selected row's paper the
-// print info's; the store is left as it was when anything fails.
+// stores the rows, all papers made first, and makes the selected row's paper the
+// print info's; the store is left as it was when anything fails. Only what the session changed is
+// stored, against the store as it is then. A write the disk refuses later is told in an alert.
 #pragma once
 
 #include "panel/JWPopUpButton.h"
@@ -55,6 +56,10 @@ public:
     bool savePageSizes();
     double convertToPoints(double value) const;
     double convertFromPoints(double value) const;
+    // The smallest width or height in the editor's unit: a point, the least a medium is.
+    double smallestLength() const;
+    // A length in points as a new row shows it in the editor's unit.
+    double lengthInUnit(float points) const;
     bool isValidValue(QLineEdit *field) const;
     bool isValidPageSize(QLineEdit *field, JWPrinter printer);
     bool isValidMargin(QLineEdit *field, JWPrinter printer);
@@ -112,6 +117,9 @@ private:
     void storeFieldsInSelectedRow();
     void fieldBeganEditing(QLineEdit *field);
     void fieldEndedEditing(QLineEdit *field);
+    // The value the selected row holds for the field: the last one accepted, which a refused
+    // edit goes back to.
+    double acceptedValue(QLineEdit *field) const;
     void setTextFieldValue(QLineEdit *field, double value);
     static CustomPageSizeNumberFormatter *formatterOf(QLineEdit *field);
     QString fieldText(QLineEdit *field, double value, bool editing) const;
@@ -124,6 +132,7 @@ private:
     void restoreOriginalMargins(int row);
     bool eventFilter(QObject *watched, QEvent *event) override;
     void addPrinterItems(const QList<JWPrinter> &queues);
+    void releaseLoadedPapers();
 
     std::shared_ptr<HXPrintInfo> m_printInfo;
     QVariantList m_paperSizes;
@@ -132,12 +141,15 @@ private:
     int32_t m_errorNum = 0;
     QString m_infoText;
     QPointer<QLineEdit> m_modifiedTF;
-    double m_tfOriginalValue = 0;
     double m_origTopMarginVal = 0, m_origLeftMarginVal = 0, m_origBottomMarginVal = 0, m_origRightMarginVal = 0;
     bool m_alertIsShowing = false;
     bool m_storeFailed = false;
     int m_failedRow = -1;
     bool m_showingRow = false;
+    // The stored papers the rows were made from, and those rows, so that OK stores only what the
+    // session changed (another process's papers stay).
+    QList<JWPaper> m_loadedPapers;
+    QVariantList m_loadedRows;
     QList<std::shared_ptr<HXPrinterWrapper>> m_printers;
     uint64_t m_printersRequested = 0, m_printersApplied = 0;
 

@@ -12,10 +12,17 @@
 #include "platform/printing/JWPaper.h"
 #include "platform/printing/JWPreferences.h"
 #include "platform/printing/JWPrinter.h"
+#include "platform/printing/JWStore.h"
+#include "platform/hx/HXAlertPresenter.h"
+#include "platform/hx/HXBundle.h"
+
+#include <QCoreApplication>
+#include <QPointer>
 
 #include <QLocale>
 #include <QTextBoundaryFinder>
 #include <algorithm>
+#include <cmath>
 #include <cups/cups.h>
 #include <cups/ppd.h>
 
@@ -35,6 +42,8 @@ namespace {
 constexpr double kPointsPerMillimetre = 72.0 / 25.4;
 constexpr double kPointsPerInch = 72.0;
 constexpr float kLargestValue = 99999.0f;
+// The least width or height of a medium, in points.
+constexpr double kSmallestPoints = 1.0;
 constexpr int kStoredNameLength = 128;
 
 QString tr(const char *english)
@@ -53,6 +62,12 @@ double JWCustomPapersWindowController::convertFromPoints(double value) const
     return value / (m_usingMetrics ? kPointsPerMillimetre : kPointsPerInch);
 }
 
+double JWCustomPapersWindowController::smallestLength() const
+{
+    // Rounded up to the two fraction digits the fields show, so the bound shown is accepted.
+    return std::ceil(convertFromPoints(kSmallestPoints) * 100.0) / 100.0;
+}
+
 QString JWCustomPapersWindowController::getLocalizedString(double value) const
 {
     return CustomPageSizeNumberFormatter::numberText(value);
@@ -68,10 +83,19 @@ void JWCustomPapersWindowController::saveOriginalMargins(float top, float left, 
 
 // ---- Loading and saving
 
+void JWCustomPapersWindowController::releaseLoadedPapers()
+{
+    for (JWPaper paper : std::as_const(m_loadedPapers))
+        JWRelease(paper);
+    m_loadedPapers.clear();
+    m_loadedRows.clear();
+}
+
 void JWCustomPapersWindowController::updatePageSizeItems()
 {
     QVariantList rows;
     QList<JWPaper> papers;
+    releaseLoadedPapers();
     if (JWPaperCopyUserPrefs(&papers) == kJWNoErr && !papers.isEmpty()) {
         JWPrinter generic = nullptr;
         JWCreateGenericPrinter(&generic);
@@ -96,6 +120,8 @@ void JWCustomPapersWindowController::updatePageSizeItems()
                                                         {kPaperBottomMarginKey, convertFromPoints(margins.bottom)},
                                                         {kPaperLeftMarginKey, convertFromPoints(margins.left)},
                                                         {kPaperRightMarginKey, convertFromPoints(margins.right)}}));
+            JWRetain(paper);
+            m_loadedPapers.append(paper);
         }
         if (generic)
             JWRelease(generic);
@@ -103,6 +129,7 @@ void JWCustomPapersWindowController::updatePageSizeItems()
     for (JWPaper paper : std::as_const(papers))
         JWRelease(paper);
     setPaperSizes(rows);
+    m_loadedRows = paperSizes();
     if (m_printerPopup)
         m_printerPopup->setEnabled(selectedRow() >= 0);
 }
@@ -116,9 +143,9 @@ bool JWCustomPapersWindowController::savePageSizes()
     if (selected >= 0) {
         const QVariantMap r = m_paperSizes.at(selected).toMap();
         const double width = r.value(kPaperWidthKey).toDouble(), height = r.value(kPaperHeightKey).toDouble();
-        if (!(width > 0 && width <= kLargestValue))
+        if (!(width >= smallestLength() && width <= kLargestValue))
             m_errorNum = 1;
-        else if (!(height > 0 && height <= kLargestValue))
+        else if (!(height >= smallestLength() && height <= kLargestValue))
             m_errorNum = 2;
     }
     if (m_errorNum != 0 || !m_infoText.isEmpty())
@@ -144,6 +171,17 @@ bool JWCustomPapersWindowController::savePageSizes()
     for (const QVariant &row : std::as_const(m_paperSizes)) {
         const QVariantMap r = row.toMap();
         const QString name = storedName(r.value(kPaperNameKey).toString());
+        // A row as it was loaded stores its paper as it was: no rounding through the unit.
+        QVariantMap plain = r;
+        plain.remove(kJWOriginalMarginsKey);
+        if (const qsizetype loaded = m_loadedRows.indexOf(plain); loaded >= 0) {
+            JWPaper paper = m_loadedPapers.at(loaded);
+            JWRetain(paper);
+            made.append(paper);
+            if (!selectedPaper && !selectedName.isNull() && name == storedName(selectedName))
+                selectedPaper = JWPaperSize::initWithJWPaper(paper, name, true);
+            continue;
+        }
         const JWRect margins{convertToPoints(r.value(kPaperTopMarginKey).toDouble()),
                              convertToPoints(r.value(kPaperLeftMarginKey).toDouble()),
                              convertToPoints(r.value(kPaperBottomMarginKey).toDouble()),
@@ -161,7 +199,22 @@ bool JWCustomPapersWindowController::savePageSizes()
         if (!selectedPaper && !selectedName.isNull() && name == storedName(selectedName))
             selectedPaper = JWPaperSize::initWithJWPaper(paper, name, true);
     }
-    const JWStatus status = allMade ? JWPaperReplaceUserPrefs(made) : kJWParamErr;
+    QPointer<JWCustomPapersWindowController> self(this);
+    QPointer<QWidget> under = window() ? window()->parentWidget() : nullptr;
+    QObject *context = under ? static_cast<QObject *>(under.data()) : QCoreApplication::instance();
+    auto refused = [self, under](bool written) {
+        if (written)
+            return;
+        // The sheet has mostly closed when the disk refuses: then the window under it tells.
+        QWidget *on = self && self->window() && self->window()->isVisible() ? self->window() : under.data();
+        HXAlert alert;
+        alert.messageText = tr("The custom paper sizes could not be saved.");
+        alert.informativeText = tr("Check that your settings folder can be written and has room. They are saved as soon as it can be done, while this application runs.");
+        alert.addButtonWithTitle(tr("OK"));
+        HXAlertPresenter::beginSheet(alert, on, nullptr);
+    };
+    const JWStatus status = allMade ? JWPaperUpdateUserPrefs(m_loadedPapers, made, JWStore::onThreadOf(context, refused))
+                                    : kJWParamErr;
     for (JWPaper paper : std::as_const(made))
         JWRelease(paper);
     if (status != kJWNoErr) {
@@ -210,7 +263,7 @@ bool JWCustomPapersWindowController::isValidValue(QLineEdit *f) const
     const float value = float(valueOf(f));
     const int tag = f ? f->property("tag").toInt() : 0;
     if (tag == kWidthTag || tag == kHeightTag)
-        return value > 0 && value <= kLargestValue;
+        return value >= float(smallestLength()) && value <= kLargestValue;
     return value <= kLargestValue;
 }
 
@@ -224,14 +277,16 @@ bool JWCustomPapersWindowController::isValidPageSize(QLineEdit *f, JWPrinter pri
     if (tag != kWidthTag && tag != kHeightTag)
         return true;
     const double value = convertToPoints(valueOf(f));
-    const float low = (tag == kWidthTag ? minimum.width : minimum.length) - 1.0f;
+    // A point of slack for the unit's rounding, but never below the least a medium is.
+    const float lowest = std::max(tag == kWidthTag ? minimum.width : minimum.length, float(kSmallestPoints));
+    const float low = std::max(lowest - 1.0f, float(kSmallestPoints));
     const float high = (tag == kWidthTag ? maximum.width : maximum.length) + 1.0f;
     if (value >= low && value <= high)
         return true;
     m_errorNum = tag == kWidthTag ? 6 : 5;
     const QString dimension = tag == kWidthTag ? tr("width") : tr("height");
     m_infoText = fill(tr("The page size limits as defined by the PPD are a minimum %@ of %@%@. and a maximum %@ of %@%@.\n\n%@"),
-                      {dimension, getLocalizedString(convertFromPoints(low + 1.0f)), unitText(), dimension,
+                      {dimension, getLocalizedString(convertFromPoints(lowest)), unitText(), dimension,
                        getLocalizedString(convertFromPoints(high - 1.0f)), unitText(), tr("Resetting to valid value.")});
     return false;
 }
@@ -305,26 +360,43 @@ QString JWCustomPapersWindowController::storedName(const QString &name)
 
 int32_t JWCustomPapersWindowController::getDefaultPaperSize(float *width, float *height, JWRect *margins)
 {
-    *width = m_usingMetrics ? 595.0f : 612.0f;
-    *height = m_usingMetrics ? 842.0f : 792.0f;
+    // A4 and US Letter as they are, not as a PPD rounds them to whole points.
+    *width = m_usingMetrics ? float(210 * kPointsPerMillimetre) : 612.0f;
+    *height = m_usingMetrics ? float(297 * kPointsPerMillimetre) : 792.0f;
     *margins = JWRect{};
-    const QString name = RXBCopyStringPrintingPref(QStringLiteral("DefaultPaperID")).toString();
+    QString name = RXBCopyStringPrintingPref(QStringLiteral("DefaultPaperID")).toString();
+    if (name.isEmpty()) {
+        // The printing library's own word for the default paper of the user's language; the
+        // library's bundle, when one is installed, else this one's tables.
+        const QString key = QStringLiteral("DefaultPaperSize");
+        const HXBundle *bundle = HXBundle::bundleWithIdentifier(QStringLiteral("com.zelto.print.framework.Tavlin"));
+        const QString localized = jwGetLocalizedStringFromBundle(bundle ? bundle : FendrelBundle(), key);
+        name = localized == key ? QStringLiteral("Localized name for default paper.") : localized;
+    }
     if (name.isEmpty())
         return -1;
-    pwg_media_t *media = pwgMediaForLegacy(name.toUtf8().constData());
+    pwg_media_t *media = pwgMediaForLegacy(name.left(1024).toUtf8().constData());
     if (!media || !media->ppd)
         return -1;
+    // The medium's own size (hundredths of millimetres), which a PPD rounds to points; the
+    // generic printer's PPD gives its margins.
+    *width = float(media->width * kPointsPerInch / 2540.0);
+    *height = float(media->length * kPointsPerInch / 2540.0);
     JWPrinter generic = genericJWPrinter();
     ppd_file_t *ppd = generic ? JWPrinterGetPPD(generic) : nullptr;
     if (!ppd)
         return -1;
     if (ppd_size_t *size = ppdPageSize(ppd, media->ppd)) {
-        *width = size->width;
-        *height = size->length;
         margins->top = size->length - size->top;
         margins->left = size->left;
         margins->bottom = size->bottom;
         margins->right = size->width - size->right;
     }
     return 0;
+}
+
+double JWCustomPapersWindowController::lengthInUnit(float points) const
+{
+    // The two fraction digits the fields show: a paper of 210 mm starts as 210, not 209.99998.
+    return std::round(convertFromPoints(points) * 100.0) / 100.0;
 }

@@ -38,6 +38,11 @@ QStringList JWUsedTagsKeywordSource::allKeywords()
 
 void JWUsedTagsKeywordSource::noteKeywordsUsed(const QStringList &keywords)
 {
+    noteKeywordsUsed(keywords, {});
+}
+
+void JWUsedTagsKeywordSource::noteKeywordsUsed(const QStringList &keywords, std::function<void(bool written)> done)
+{
     QStringList fresh;
     for (const QString &k : keywords)
         if (!k.trimmed().isEmpty())
@@ -55,7 +60,7 @@ void JWUsedTagsKeywordSource::noteKeywordsUsed(const QStringList &keywords)
             tags.removeFirst();
         map.insert(kTagsKey, tags);
         value = map;
-    });
+    }, std::move(done));
     emit keywordsChanged();
 }
 

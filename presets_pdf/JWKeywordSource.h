@@ -31,6 +31,8 @@ public:
     static QString storePath();
     QStringList allKeywords() override;
     void noteKeywordsUsed(const QStringList &keywords) override;
+    // The same, telling `done` what the store tells (JWStore::update, on its writer thread).
+    void noteKeywordsUsed(const QStringList &keywords, std::function<void(bool written)> done);
 };
 
 // The source the accessory uses; replaceable (a test's, or a desktop index).

@@ -179,18 +179,32 @@ void JWNewPresetWindowContoller::setDefaultPresetName(const QString &name)
     nameChanged();
 }
 
+QString JWNewPresetWindowContoller::nameRefusedText()
+{
+    return localized(QStringLiteral("A preset name needs a letter or sign other than spaces, may not hold tabs, line breaks or other control characters, and has at most %1 characters."))
+        .arg(JWPresetObject::kMaxPresetNameLength);
+}
+
 void JWNewPresetWindowContoller::nameChanged()
 {
     const QString name = m_presetNameTextField ? m_presetNameTextField->text() : QString();
     // The model refuses the built-in names in every spelling and language it knows.
-    const bool acceptable = !name.isEmpty() && name != defaultSettingsName() && name != lastUsedSettingsName()
+    const bool wellFormed = JWPresetObject::isAcceptablePresetName(name);
+    const bool acceptable = wellFormed && name != defaultSettingsName() && name != lastUsedSettingsName()
                             && !JWPresetObject::isReservedPresetName(name);
     if (m_okButton)
         m_okButton->setEnabled(acceptable);
     if (m_presetExistsWarningTextField)
         m_presetExistsWarningTextField->setVisible(newPresetNameExists(name));
-    if (m_errorTextField)
-        m_errorTextField->hide();
+    // An empty field needs no words; a name that cannot be used is told why.
+    if (m_errorTextField) {
+        if (!name.isEmpty() && !wellFormed) {
+            m_errorTextField->setText(nameRefusedText());
+            m_errorTextField->show();
+        } else {
+            m_errorTextField->hide();
+        }
+    }
 }
 
 void JWNewPresetWindowContoller::presetBehaviorChanged(QObject *)
@@ -229,7 +243,9 @@ void JWNewPresetWindowContoller::ok(QObject *)
         qCWarning(lcFendrelPresets, "%s: the preset \"%s\" was not stored (%d)", HX_METHOD, qPrintable(name),
                   preset ? int(preset->recordStatus()) : 0);
         if (m_errorTextField) {
-            m_errorTextField->setText(localized(QStringLiteral("The preset could not be saved. Check that your settings folder can be written, then try again.")));
+            m_errorTextField->setText(preset && preset->recordStatus() == kJWParamErr
+                                          ? nameRefusedText()
+                                          : localized(QStringLiteral("The preset could not be saved. Check that your settings folder can be written, then try again.")));
             m_errorTextField->show();
         }
         return;

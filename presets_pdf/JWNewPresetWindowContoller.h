@@ -39,6 +39,8 @@ public:
     Q_INVOKABLE void cancel(QObject *sender = nullptr);
     Q_INVOKABLE void presetBehaviorChanged(QObject *sender = nullptr);
     void nameChanged();
+    // Why a name the model refuses cannot be used.
+    static QString nameRefusedText();
 
     void setDefaultPresetName(const QString &name);
     QString createNewPresetName(const QString &name) const;

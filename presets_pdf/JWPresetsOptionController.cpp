@@ -11,7 +11,9 @@
 #include "platform/hx/HXLog.h"
 #include "platform/hx/HXPrintInfo.h"
 #include "platform/hx/HXSheetPresenter.h"
+#include "platform/hx/HXNotificationCenter.h"
 #include "platform/printing/JWPreferences.h"
+#include "platform/printing/JWStore.h"
 
 const QString kJWPresetUsedKey = QStringLiteral("com.zelto.print.JWPresetUsed");
 const QString kJWDefaultToStandardPresetPref = QStringLiteral("com.zelto.print.preset.defaultToStandardPreset");
@@ -23,6 +25,20 @@ const QString kCurrentPrinterKey = QStringLiteral("currentPrinter");
 const QString kPresetObjectKey = QStringLiteral("presetObject");
 const QString kIPPPresetsKey = QStringLiteral("ippPresets");
 const QString kPrinterPresetsKey = QStringLiteral("printerPresets");
+// Items that run a command: the pop-up marks what it selects, these never show a mark.
+const char *const kCommandItemProperty = "jwPresetCommand";
+
+void clearCommandMarks(const QList<QAction *> &items)
+{
+    for (QAction *item : items) {
+        if (QMenu *submenu = item->menu<QMenu *>())
+            clearCommandMarks(submenu->actions());
+        if (item->property(kCommandItemProperty).toBool()) {
+            item->setChecked(false);
+            item->setCheckable(false);
+        }
+    }
+}
 
 bool namesMenu(int64_t type)
 {
@@ -89,6 +105,13 @@ void JWPresetsOptionController::setPrintInfo(const std::shared_ptr<HXPrintInfo> 
         m_observations.push_back(m_presetsController->observe(kIPPPresetsKey, observer(kIPPPresetsKey)));
         m_observations.push_back(m_presetsController->observe(kPrinterPresetsKey, observer(kPrinterPresetsKey)));
     }
+    // The store takes a preset at once and writes it later: a disk that refuses it is told here.
+    m_observations.push_back(HXNotificationCenter::defaultCenter().addObserver(
+        kJWStoreWriteRefusedNotification, nullptr, [self](const HXNotification &n) {
+            if (self && n.userInfo.value(QStringLiteral("path")).toString()
+                            == JWStore::userConfigPath(kRXBPresetPreferencesStoreName))
+                self->presetStoreRefused();
+        }));
     updateSelectedPreset();
 }
 
@@ -213,6 +236,7 @@ void JWPresetsOptionController::updatePresetPopupMenu()
         section(m_additiveCustomPresets, QStringLiteral("Custom"));
         submenu->addSeparator();
         QAction *advanced = submenu->addAction(localized(QStringLiteral("Advanced Selection...")));
+        advanced->setProperty(kCommandItemProperty, true);
         connect(advanced, &QAction::triggered, this, [this] { selectMultiplePresets(); });
     }
 
@@ -232,8 +256,10 @@ void JWPresetsOptionController::updatePresetPopupMenu()
     connect(save, &QAction::triggered, this, [this] { saveCurrentSettings(); });
     QAction *edit = popup->addItemWithTitle(localized(QStringLiteral("Edit Preset List...")));
     connect(edit, &QAction::triggered, this, [this] { showPresets(); });
-    for (QAction *command : {save, edit})
+    for (QAction *command : {save, edit}) {
+        command->setProperty(kCommandItemProperty, true);
         command->setCheckable(false);
+    }
     updateSelectedPreset();
 }
 
@@ -329,6 +355,7 @@ void JWPresetsOptionController::updateSelectedPreset()
         popup->selectItemAtIndex(0);
         JWPopUpButton::setItemState(popup->itemAtIndex(0), JWPopUpButton::StateOn);
     }
+    clearCommandMarks(popup->itemArray());
 }
 
 void JWPresetsOptionController::updateAdditivePresetsMenuTitle()
@@ -442,10 +469,17 @@ void JWPresetsOptionController::savePresetSheetDidEnd(int code)
     const auto created = sheet ? sheet->createdPreset() : nullptr;
     if (code == 1 && created && info && m_presetsController) {
         if (created->presetBehavior() != kJWPresetBehaviorReplace) {
-            // Its settings are the print info's already: it is in force without being applied.
+            // Its settings are the print info's already: it is in force without being applied. A
+            // preset it replaces (saved again under its own name) goes from the list and as current.
             JWPresetList applied = info->appliedPresetsList();
+            applied.removeIf([&](const auto &p) {
+                return p && p->presetName() == created->presetName() && p->presetType() == created->presetType();
+            });
             applied.append(created);
             info->setAppliedPresetsList(applied);
+            if (const auto current = info->presetObject();
+                current && current->presetName() == created->presetName() && current->presetType() == created->presetType())
+                info->setPresetObject(created);
         } else {
             info->setPresetObject(created);
         }
@@ -473,6 +507,21 @@ void JWPresetsOptionController::savePresetSheetDidEnd(int code)
     if (sheet)
         sheet->deleteLater();
     m_savePresetContoller = nullptr;
+}
+
+void JWPresetsOptionController::presetStoreRefused()
+{
+    // One refused write holds several changes (the record and the list): one alert tells them.
+    if (m_refusalShowing)
+        return;
+    m_refusalShowing = true;
+    QPointer<JWPresetsOptionController> self(this);
+    ShowAlert(sheetParentWindow(), localized(QStringLiteral("The preset could not be saved.")),
+              localized(QStringLiteral("Check that your settings folder can be written and has room. The preset is saved as soon as it can be done, while this application runs.")),
+              [self](int) {
+                  if (self)
+                      self->m_refusalShowing = false;
+              });
 }
 
 void JWPresetsOptionController::showPresets(QObject *)

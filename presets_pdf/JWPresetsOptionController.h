@@ -84,6 +84,7 @@ private:
     void savePresetSheetDidEnd(int code);
     void showPresetsSheetDidEnd(int code, const std::shared_ptr<JWPresetObject> &currentAtOpening);
     void applyAsCurrent(const std::shared_ptr<JWPresetObject> &preset);
+    void presetStoreRefused();
 
     QPointer<JWPopUpButton> m_presetsPopupButton;
     std::shared_ptr<JWPresetsController> m_presetsController;
@@ -99,4 +100,5 @@ private:
     QPointer<QAction> m_additivePresetsMenuItem;
     QPointer<QAction> m_currentPresetMenuItem;
     std::vector<HXObservationToken> m_observations;
+    bool m_refusalShowing = false;
 };

@@ -56,6 +56,8 @@ JWSelectPresetsController::JWSelectPresetsController(QDialog *window, HXViewCont
     }
     if (m_selectPresetsTableView)
         m_selectPresetsTableView->setSelectionMode(QAbstractItemView::NoSelection);
+    // Escape and the close box are Cancel: the clicks made in the sheet are undone.
+    connect(window, &QDialog::rejected, this, [this] { restoreAppliedPresets(); });
 }
 
 JWSelectPresetsController::~JWSelectPresetsController()
@@ -213,11 +215,21 @@ void JWSelectPresetsController::updatePresetSummary()
 
 void JWSelectPresetsController::okButtonSelected(QObject *)
 {
+    m_ended = true;
     endSheet(window(), 1);
 }
 
 void JWSelectPresetsController::cancelButtonSelected(QObject *)
 {
+    restoreAppliedPresets();
+    endSheet(window(), 0);
+}
+
+void JWSelectPresetsController::restoreAppliedPresets()
+{
+    if (m_ended)
+        return;
+    m_ended = true;
     const JWPresetList applied = m_printInfo->appliedPresetsList();
     for (auto it = applied.crbegin(); it != applied.crend(); ++it)
         if (*it)
@@ -225,5 +237,4 @@ void JWSelectPresetsController::cancelButtonSelected(QObject *)
     for (const auto &preset : m_savedAppliedPresetsList)
         if (preset)
             putOn(preset);
-    endSheet(window(), 0);
 }

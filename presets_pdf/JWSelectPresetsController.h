@@ -51,6 +51,9 @@ public:
     QCheckBox *checkboxForPreset(const std::shared_ptr<JWPresetObject> &preset) const;
 
 private:
+    // Back to the presets applied when the sheet opened, once, unless OK ended it.
+    void restoreAppliedPresets();
+    bool m_ended = false;
     JWSelectPresetsController(QDialog *window, HXViewController *content);
     void takeOff(const std::shared_ptr<JWPresetObject> &preset);
     void putOn(const std::shared_ptr<JWPresetObject> &preset);

@@ -1,5 +1,9 @@
 #include "JWShowPresetsWindowController.h"
 
+#include "platform/hx/HXUserDefaults.h"
+
+#include <QMenu>
+
 #include "JWPresetSheetSupport.h"
 #include "JWPresetsOptionController.h"
 
@@ -81,17 +85,43 @@ JWShowPresetsWindowController::JWShowPresetsWindowController(QDialog *window, HX
     }
     if (m_minusButton)
         connect(m_minusButton, &QPushButton::clicked, this, [this] { deletePreset(); });
+    m_gearButton = content->findView<QPushButton>(QStringLiteral("gearButton"));
+    if (m_gearButton) {
+        auto *menu = new QMenu(m_gearButton);
+        m_renameItem = menu->addAction(localized(QStringLiteral("Rename Preset")));
+        m_deleteItem = menu->addAction(localized(QStringLiteral("Delete Preset")));
+        connect(m_renameItem, &QAction::triggered, this, [this] {
+            if (QListWidget *list = m_showPresetsTableView)
+                if (QListWidgetItem *item = list->currentItem(); item && item->isSelected())
+                    list->editItem(item);
+        });
+        connect(m_deleteItem, &QAction::triggered, this, [this] { deletePreset(); });
+        connect(menu, &QMenu::aboutToShow, this, [this] { updateGearItems(); });
+        m_gearButton->setMenu(menu);
+        m_gearButton->setToolTip(localized(QStringLiteral("Rename or remove the selected preset")));
+    }
     if (m_setPresetsMenuToStandardPresetCheckbox)
         m_setPresetsMenuToStandardPresetCheckbox->setText(localized(m_setPresetsMenuToStandardPresetCheckbox->text()));
     if (auto *label = content->findView<QLabel>(QStringLiteral("presetsLabel")))
         label->setText(localized(label->text()));
     if (m_messageTextField)
         m_messageTextField->hide();
+    // The size the user gave the sheet is the next sheet's, however this one ends.
+    connect(window, &QDialog::finished, this, [window] {
+        if (!window->size().isEmpty())
+            HXUserDefaults::standardUserDefaults().setObject(QVariantList{window->width(), window->height()},
+                                                             frameDefaultsKey());
+    });
     // Escape and the close box are Cancel.
     connect(window, &QDialog::rejected, this, [this] {
         if (!m_deletedPresets.isEmpty() || !m_formerNames.isEmpty())
             cancelShowPresets();
     });
+}
+
+QString JWShowPresetsWindowController::frameDefaultsKey()
+{
+    return QStringLiteral("Window Size ui/JWShowPresetsWindow");
 }
 
 JWShowPresetsWindowController::~JWShowPresetsWindowController()
@@ -115,8 +145,15 @@ JWPresetList JWShowPresetsWindowController::createCustomPresetsList() const
 
 void JWShowPresetsWindowController::windowDidLoad()
 {
-    if (QWidget *w = HXWindowController::window())
+    if (QWidget *w = HXWindowController::window()) {
         w->setProperty("frameAutosaveName", QStringLiteral("ui/JWShowPresetsWindow"));
+        const QVariantList size = HXUserDefaults::standardUserDefaults().objectForKey(frameDefaultsKey()).toList();
+        if (size.size() == 2) {
+            const QSize saved(size.at(0).toInt(), size.at(1).toInt());
+            if (saved.isValid() && !saved.isEmpty())
+                w->resize(saved.expandedTo(w->minimumSizeHint()).boundedTo(w->maximumSize()));
+        }
+    }
     if (QListWidget *list = m_showPresetsTableView) {
         list->setSelectionMode(QAbstractItemView::SingleSelection);
         list->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
@@ -161,6 +198,15 @@ std::optional<QString> JWShowPresetsWindowController::formerName(const std::shar
     if (it == m_formerNames.constEnd())
         return std::nullopt;
     return *it;
+}
+
+void JWShowPresetsWindowController::updateGearItems()
+{
+    const bool selected = m_showPresetsTableView && !m_showPresetsTableView->selectedItems().isEmpty();
+    if (m_renameItem)
+        m_renameItem->setEnabled(selected);
+    if (m_deleteItem)
+        m_deleteItem->setEnabled(selected);
 }
 
 void JWShowPresetsWindowController::updateMinusButton()

@@ -60,6 +60,10 @@ public:
     QPushButton *okButton() const { return m_okButton; }
     QPushButton *cancelButton() const { return m_cancelButton; }
     QLabel *messageTextField() const { return m_messageTextField; }
+    // The action pop-up: renames or deletes the selected preset.
+    QPushButton *gearButton() const { return m_gearButton; }
+    // The defaults key under which the sheet's size is kept, from its frame name.
+    static QString frameDefaultsKey();
 
 private:
     JWShowPresetsWindowController(QDialog *window, HXViewController *content);
@@ -68,11 +72,14 @@ private:
     void showMessage(const QString &text);
     // The edit in progress: committed (true) or dropped.
     void finishEditing(bool commit);
+    void updateGearItems();
     bool storeChanges();
 
     QPointer<QListWidget> m_showPresetsTableView;
     QPointer<QCheckBox> m_setPresetsMenuToStandardPresetCheckbox;
     QPointer<QPushButton> m_minusButton;
+    QPointer<QPushButton> m_gearButton;
+    QPointer<QAction> m_renameItem, m_deleteItem;
     QPointer<QPushButton> m_okButton;
     QPointer<QPushButton> m_cancelButton;
     QPointer<QLabel> m_messageTextField;

@@ -39,10 +39,11 @@ constexpr int kRetryMaxMs = 4;
 constexpr int kTurnMs = 5;
 // A live QLockFile holder takes its native lock microseconds after making the file.
 constexpr qint64 kFreshLockMs = 100;
-// A write that fails for another reason than the lock (a full disk, a folder not writable) is
-// tried this many times, this far apart, before it is reported as lost.
-constexpr int kWriteAttempts = 5;
+// A write that fails for another reason than the lock (a full disk, a folder not writable) stays
+// pending and is tried again, first this soon, then each time twice as late up to the longest
+// wait: space may be freed at any time, and a change that waits costs nothing.
 constexpr int kWriteRetryMs = 200;
+constexpr int kWriteRetryMaxMs = 15000;
 // At exit, pending changes get this long to land.
 constexpr int kExitFlushMs = 3000;
 
@@ -124,6 +125,28 @@ QString temporaryPath(const QString &path)
     return path + QStringLiteral(".tmp.") + QString::number(::getpid());
 }
 
+QString errnoText(int error)
+{
+    return error ? QString::fromLocal8Bit(::strerror(error)) : QStringLiteral("unknown error");
+}
+
+// Makes the temporary file afresh: never a file or link found at its name, which may point
+// anywhere. What stands there is a dead writer's leftover (its pid was this one's) or was placed
+// on purpose; either way the name itself goes, never what a link points to.
+int createTemporary(const QString &temp, int *error)
+{
+    const QByteArray native = QFile::encodeName(temp);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0)
+            return fd;
+        *error = errno;
+        if (errno != EEXIST || ::unlink(native.constData()) != 0)
+            return -1;
+    }
+    return -1;
+}
+
 // Removes "<file>.tmp.<pid>" files of writers that died between writing and renaming.
 void removeStaleTemporaries(const QString &path)
 {
@@ -156,6 +179,7 @@ struct HXFileStore::Private {
     struct Pending {
         Edit edit;
         Completion done;
+        bool toldRefused = false; // its caller heard that a write was refused
     };
     // All below under the writer's mutex.
     std::deque<Pending> pending;
@@ -166,6 +190,9 @@ struct HXFileStore::Private {
     bool viewValid = false;
     QVariant view;
     int failures = 0;
+    // Completions being told right now: a flush waits for them too, so that nothing they touch
+    // is told after the flush answered.
+    int telling = 0;
     Clock::time_point notBefore{};
 };
 
@@ -213,6 +240,8 @@ struct HXFileStoreWriter {
     enum class Outcome { Written, Busy, Failed };
     Outcome writeOnce(const std::shared_ptr<HXFileStore> &store);
     void finish(HXFileStore::Private &d, size_t count, bool written, std::unique_lock<std::mutex> &lock);
+    // Tells the callers of pending changes not told yet that a write was refused; they stay pending.
+    void tellRefused(HXFileStore::Private &d, std::unique_lock<std::mutex> &lock);
     // Reads the file into the cache when it changed since the last look; mutex held.
     static void refresh(HXFileStore::Private &d, std::unique_lock<std::mutex> &lock);
 };
@@ -258,10 +287,27 @@ void HXFileStoreWriter::finish(HXFileStore::Private &d, size_t count, bool writt
         d.pending.pop_front();
     }
     d.viewValid = false;
+    ++d.telling;
     lock.unlock();
     for (const auto &f : done)
         f(written);
+    lock.lock();
+    --d.telling;
     progress.notify_all();
+}
+
+void HXFileStoreWriter::tellRefused(HXFileStore::Private &d, std::unique_lock<std::mutex> &lock)
+{
+    std::vector<HXFileStore::Completion> told;
+    for (auto &p : d.pending)
+        if (!p.toldRefused) {
+            p.toldRefused = true;
+            if (p.done)
+                told.push_back(p.done);
+        }
+    lock.unlock();
+    for (const auto &f : told)
+        f(false);
     lock.lock();
 }
 
@@ -275,26 +321,23 @@ HXFileStoreWriter::Outcome HXFileStoreWriter::writeOnce(const std::shared_ptr<HX
     }
     QLockFile lock(lockPath);
     lock.setStaleLockTime(10000);
+    errno = 0;
     if (!HXFileStore::tryLockOnce(lock, lockPath)) {
+        const int error = errno;
         if (lock.error() == QLockFile::LockFailedError)
             return Outcome::Busy;
-        qCWarning(lcFendrelPlatform, "%s: cannot lock %s (error %d)", HX_METHOD, qPrintable(d.path), int(lock.error()));
+        // The lock file could not be made or filled: what the system said is the real cause.
+        qCWarning(lcFendrelPlatform, "%s: cannot write %s: the lock file %s cannot be made: %s", HX_METHOD,
+                  qPrintable(d.path), qPrintable(lockPath), qPrintable(errnoText(error)));
         return Outcome::Failed;
     }
 
-    std::vector<HXFileStore::Edit> batch;
-    {
-        std::lock_guard guard(mutex);
-        for (const auto &p : d.pending)
-            batch.push_back(p.edit);
-    }
     // Under the lock nobody else writes: this is the file as it is.
     QVariant value;
     QFile in(d.path);
     if (in.exists()) {
         if (!in.open(QIODevice::ReadOnly)) {
             qCWarning(lcFendrelPlatform, "%s: cannot read %s: %s", HX_METHOD, qPrintable(d.path), qPrintable(in.errorString()));
-            std::lock_guard guard(mutex);
             return Outcome::Failed;
         }
         QString error;
@@ -307,34 +350,68 @@ HXFileStoreWriter::Outcome HXFileStoreWriter::writeOnce(const std::shared_ptr<HX
         }
         in.close();
     }
-    for (const auto &edit : batch)
-        edit(value);
-    const QByteArray bytes = d.codec.encode(value);
+    // The edits run under the mutex, where they are kept: what they hold (implicitly shared
+    // values of the callers) is never touched by two threads without it, and the writer copies
+    // none of them. They are quick; the file work around them runs without the mutex.
+    size_t count = 0;
+    QByteArray bytes;
+    {
+        std::lock_guard guard(mutex);
+        count = d.pending.size();
+        for (const auto &p : d.pending)
+            p.edit(value);
+        bytes = d.codec.encode(value);
+    }
+    // What the edits put in is let go under the mutex too.
+    auto dropValue = [this, &value] {
+        std::lock_guard guard(mutex);
+        value = QVariant();
+    };
 
     const QString temp = temporaryPath(d.path);
-    QFile out(temp);
-    bool ok = out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(bytes) == bytes.size() && out.flush()
-              && ::fsync(out.handle()) == 0;
-    const QString writeError = out.errorString();
-    out.close();
+    int error = 0;
+    const int fd = createTemporary(temp, &error);
+    bool ok = fd >= 0;
+    for (qsizetype done = 0; ok && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok)
+            done += n;
+        else
+            error = n < 0 ? errno : ENOSPC;
+    }
+    if (ok && ::fsync(fd) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (fd >= 0 && ::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
     // The rename runs without the mutex (a busy disk may hold it up): a reader that sees the new
     // file before the changes are marked written applies them once more, which edits allow.
-    if (ok)
-        ok = ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(d.path).constData()) == 0;
+    if (ok && ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(d.path).constData()) != 0) {
+        ok = false;
+        error = errno;
+    }
     if (!ok) {
-        QFile::remove(temp);
-        qCWarning(lcFendrelPlatform, "%s: cannot write %s: %s", HX_METHOD, qPrintable(d.path), qPrintable(writeError));
+        if (fd >= 0)
+            QFile::remove(temp);
+        qCWarning(lcFendrelPlatform, "%s: cannot write %s: %s", HX_METHOD, qPrintable(d.path), qPrintable(errnoText(error)));
+        dropValue();
         return Outcome::Failed;
     }
     const FileSignature written = signatureOf(d.path);
     std::unique_lock guard(mutex);
     d.cached = true;
     d.signature = written;
-    d.fileValue = value;
+    d.fileValue = std::move(value);
     d.fileDamaged = false;
     d.failures = 0;
     lock.unlock();
-    finish(d, batch.size(), true, guard);
+    finish(d, count, true, guard);
     return Outcome::Written;
 }
 
@@ -345,7 +422,7 @@ void HXFileStoreWriter::run()
     for (;;) {
         if (stopping && exitBy == Clock::time_point{})
             exitBy = Clock::now() + std::chrono::milliseconds(kExitFlushMs);
-        std::erase_if(active, [](const auto &s) { return s->d->pending.empty(); });
+        std::erase_if(active, [](const auto &s) { return s->d->pending.empty() && s->d->telling == 0; });
         if (stopping && (active.empty() || Clock::now() >= exitBy))
             break;
         const auto now = Clock::now();
@@ -379,16 +456,15 @@ void HXFileStoreWriter::run()
             case Outcome::Busy:
                 d.notBefore = after + std::chrono::milliseconds(QRandomGenerator::global()->bounded(kRetryMinMs, kRetryMaxMs + 1));
                 break;
-            case Outcome::Failed:
-                if (++d.failures >= kWriteAttempts) {
-                    qCCritical(lcFendrelPlatform, "%s: %zu changes of %s could not be written and are lost", HX_METHOD,
-                               d.pending.size(), qPrintable(d.path));
-                    d.failures = 0;
-                    finish(d, d.pending.size(), false, lock);
-                } else {
-                    d.notBefore = after + std::chrono::milliseconds(kWriteRetryMs);
-                }
+            case Outcome::Failed: {
+                const int shift = std::min(d.failures++, 16);
+                d.notBefore = after + std::chrono::milliseconds(std::min<qint64>(qint64(kWriteRetryMs) << shift, kWriteRetryMaxMs));
+                if (d.failures == 1)
+                    qCCritical(lcFendrelPlatform, "%s: %zu changes of %s are not written yet; they are tried again until they are",
+                               HX_METHOD, d.pending.size(), qPrintable(d.path));
+                tellRefused(d, lock);
                 break;
+            }
             }
             lock.unlock();
         }
@@ -400,8 +476,12 @@ void HXFileStoreWriter::run()
         HXFileStore::Private &d = *s->d;
         if (d.pending.empty())
             continue;
-        qCCritical(lcFendrelPlatform, "%s: %zu changes of %s could not be written before exit (the file stayed locked)",
-                   HX_METHOD, d.pending.size(), qPrintable(d.path));
+        // Those told of a refusal already know; the others hear it now, finally.
+        for (auto &p : d.pending)
+            if (p.toldRefused)
+                p.done = nullptr;
+        qCCritical(lcFendrelPlatform, "%s: %zu changes of %s could not be written before exit and are lost", HX_METHOD,
+                   d.pending.size(), qPrintable(d.path));
         finish(d, d.pending.size(), false, lock);
     }
     active.clear();
@@ -409,7 +489,9 @@ void HXFileStoreWriter::run()
 
 HXFileStore::HXFileStore(const QString &path, const Codec &codec) : d(std::make_unique<Private>())
 {
-    d->path = path;
+    // The writer thread reads the path for the store's life: it gets characters of its own,
+    // shared with no caller's string.
+    d->path = QString(path.constData(), path.size());
     d->codec = codec;
 }
 
@@ -459,6 +541,8 @@ void HXFileStore::update(Edit edit, Completion done)
         if (d->viewValid)
             edit(d->view);
         d->pending.push_back({std::move(edit), std::move(done)});
+        // A change of the user's is a good moment to try a refused write again at once.
+        d->notBefore = {};
         HXFileStore *self = this;
         if (std::none_of(w.active.begin(), w.active.end(), [self](const auto &s) { return s.get() == self; }))
             w.active.push_back(shared_from_this());
@@ -470,7 +554,8 @@ bool HXFileStore::flush(int timeoutMs)
 {
     HXFileStoreWriter &w = HXFileStoreWriter::instance();
     std::unique_lock lock(w.mutex);
-    return w.progress.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return d->pending.empty(); });
+    return w.progress.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                               [this] { return d->pending.empty() && d->telling == 0; });
 }
 
 bool HXFileStore::flushAll(int timeoutMs)
@@ -478,7 +563,8 @@ bool HXFileStore::flushAll(int timeoutMs)
     HXFileStoreWriter &w = HXFileStoreWriter::instance();
     std::unique_lock lock(w.mutex);
     return w.progress.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&w] {
-        return std::all_of(w.active.begin(), w.active.end(), [](const auto &s) { return s->d->pending.empty(); });
+        return std::all_of(w.active.begin(), w.active.end(),
+                           [](const auto &s) { return s->d->pending.empty() && s->d->telling == 0; });
     });
 }
 

@@ -3,8 +3,9 @@
 // written), and one writer thread per process takes the lock, re-reads the file, applies every
 // pending change in order and replaces the file atomically. Waiters poll at a short fixed interval,
 // so writers of several processes take turns; the lock of a writer that died is broken at once.
-// A change is kept until it is written (at the latest at exit); one that finally cannot be written
-// is logged and its completion is told.
+// A change is kept until it is written: a write the disk refuses (full, not writable) is logged
+// with the system's reason, its callers are told, and it is tried again at a growing interval until
+// it lands or the process exits.
 #pragma once
 
 #include <QString>
@@ -26,7 +27,9 @@ public:
     // and against the in-memory view, maybe more than once: it must own what it captures and give
     // the same result when applied again (set or remove an entry, add a record not yet there).
     using Edit = std::function<void(QVariant &value)>;
-    // Told on the writer thread whether the change is in the file.
+    // Told on the writer thread: true once the change is in the file; false when a write of it
+    // was refused (it stays pending and may still be told true) or when the process exits with it
+    // unwritten (told at most once false).
     using Completion = std::function<void(bool written)>;
 
     // The one store of this process for the file (paths are made absolute). The first caller's
@@ -43,8 +46,8 @@ public:
     QVariant value(bool *damaged = nullptr);
     // Queues a change; the view shows it at once, the file when the writer has had the lock.
     void update(Edit edit, Completion done = {});
-    // Waits up to timeoutMs until this store's changes queued so far are written or have failed;
-    // answers whether none is left pending. Never on the main thread while others may hold the lock.
+    // Waits up to timeoutMs until this store's changes queued so far are written; answers whether
+    // none is left pending (a refused change stays pending). Never on the main thread while others may hold the lock.
     bool flush(int timeoutMs);
     // The same for every store of the process.
     static bool flushAll(int timeoutMs);

@@ -106,7 +106,7 @@ JWStatus JWPaperCopyUserPrefs(QList<JWPaper> *outList)
     return kJWNoErr;
 }
 
-JWStatus JWPaperAddToUserPrefs(JWPaper paper)
+JWStatus JWPaperAddToUserPrefs(JWPaper paper, JWCustomPapersDone done)
 {
     if (!paper)
         return kJWParamErr;
@@ -116,11 +116,11 @@ JWStatus JWPaperAddToUserPrefs(JWPaper paper)
         if (!records.contains(rec))
             records.append(rec);
         writeRecords(value, records);
-    });
+    }, std::move(done));
     return ok ? kJWNoErr : kJWIOErr;
 }
 
-JWStatus JWPaperRemoveFromUserPrefs(JWPaper paper)
+JWStatus JWPaperRemoveFromUserPrefs(JWPaper paper, JWCustomPapersDone done)
 {
     if (!paper)
         return kJWParamErr;
@@ -133,22 +133,50 @@ JWStatus JWPaperRemoveFromUserPrefs(JWPaper paper)
         QVariantList records = storedRecords(value);
         records.removeIf(isIt);
         writeRecords(value, records);
-    });
+    }, std::move(done));
     if (removed && !ok)
         return kJWIOErr;
     return removed ? kJWNoErr : kJWNotFoundErr;
 }
 
-JWStatus JWPaperReplaceUserPrefs(const QList<JWPaper> &papers)
+JWStatus JWPaperUpdateUserPrefs(const QList<JWPaper> &before, const QList<JWPaper> &after, JWCustomPapersDone done)
 {
-    QVariantList records;
-    for (JWPaper paper : papers) {
-        if (!paper)
-            return kJWParamErr;
+    QVariantList gone, came;
+    for (const QList<JWPaper> *list : {&before, &after})
+        for (JWPaper paper : *list)
+            if (!paper)
+                return kJWParamErr;
+    for (JWPaper paper : before)
+        gone.append(record(paper));
+    for (JWPaper paper : after) {
         const QVariantMap rec = record(paper);
-        if (!records.contains(rec))
-            records.append(rec);
+        if (gone.removeAll(rec) == 0 && !came.contains(rec))
+            came.append(rec);
     }
-    const bool ok = JWStore::update(storePath(), [records](QVariant &value) { writeRecords(value, records); });
+    if (gone.isEmpty() && came.isEmpty()) {
+        if (done)
+            done(true);
+        return kJWNoErr;
+    }
+    // Runs against the file as it is then, maybe twice: removing what went and putting what came
+    // where its identifier stands gives the same result again.
+    const bool ok = JWStore::update(storePath(), [gone, came](QVariant &value) {
+        QVariantList records = storedRecords(value);
+        records.removeIf([&gone](const QVariant &r) { return gone.contains(r); });
+        for (const QVariant &rec : came) {
+            const QVariant id = rec.toMap().value(QStringLiteral("id"));
+            qsizetype at = -1;
+            for (qsizetype i = records.size() - 1; i >= 0; --i)
+                if (records.at(i).toMap().value(QStringLiteral("id")) == id) {
+                    records.removeAt(i);
+                    at = i;
+                }
+            if (at < 0)
+                records.append(rec);
+            else
+                records.insert(at, rec);
+        }
+        writeRecords(value, records);
+    }, std::move(done));
     return ok ? kJWNoErr : kJWIOErr;
 }

@@ -183,7 +183,7 @@ bool parseCustomSizeName(const QString &name, double *width, double *height)
 
 bool plausibleLength(double points)
 {
-    return std::isfinite(points) && points > 0 && points <= kMaxMediaLength;
+    return std::isfinite(points) && points >= kMinMediaLength && points <= kMaxMediaLength;
 }
 
 bool plausibleMargin(double points)

@@ -34,7 +34,9 @@ constexpr double kSizeTolerance = 2.0;
 // The longest side of any real medium, roll paper included: 10 m, in points. A length beyond it,
 // negative, NaN or infinite in a PPD is the PPD's damage.
 constexpr double kMaxMediaLength = 10000.0 / 25.4 * 72.0;
-// A side of a medium: finite, above zero, at most kMaxMediaLength.
+// The least side of a medium (a point): a smaller positive number (1e-300) is no paper.
+constexpr double kMinMediaLength = 1.0;
+// A side of a medium: finite, at least kMinMediaLength, at most kMaxMediaLength.
 bool plausibleLength(double points);
 // A margin or an imageable edge: finite, not negative, at most kMaxMediaLength.
 bool plausibleMargin(double points);

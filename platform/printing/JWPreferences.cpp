@@ -6,6 +6,7 @@
 #include "hx/HXFileStore.h"
 
 #include <QLocale>
+#include <QSet>
 #include <QVariantMap>
 
 const QString kRXBPreferencesStoreName = QStringLiteral("printing-preferences.json");
@@ -113,14 +114,14 @@ QVariant copyPresetPref(bool perPrinter, const QString &name, JWPrinter printer,
 
 // One locked read-modify-write of one entry of a map inside the presets file (on the writer: the
 // edit owns what it captures).
-JWStatus editPresets(std::function<void(QVariantMap &root)> edit)
+JWStatus editPresets(std::function<void(QVariantMap &root)> edit, std::function<void(bool written)> done = {})
 {
     const bool ok = JWStore::update(presetsPath(), [edit = std::move(edit)](QVariant &value) {
         QVariantMap root = HXFileStore::takeMap(value);
         root.insert(kVersionKey, 1);
         edit(root);
         value = root;
-    });
+    }, std::move(done));
     return ok ? kJWNoErr : kJWIOErr;
 }
 
@@ -131,6 +132,9 @@ void setOrRemove(QVariantMap &map, const QString &key, const QVariant &value)
     else
         map.remove(key);
 }
+
+JWStatus editPrinterEntry(const QString &printerID, const QString &name, std::function<void(QVariant &value)> edit,
+                          std::function<void(bool written)> done = {});
 
 } // namespace
 
@@ -197,19 +201,55 @@ QVariant RXBCopyStringPresetPrintingPref(bool perPrinter, const QString &name, J
 
 JWStatus RXBSetPresetPrintingPref(bool perPrinter, const QString &name, const QVariant &value, JWPrinter printer)
 {
-    if (name.isEmpty())
+    return RXBEditPresetPrintingPref(perPrinter, name, [value](QVariant &stored) { stored = value; }, printer);
+}
+
+JWStatus RXBEditPresetPrintingPref(bool perPrinter, const QString &name, std::function<void(QVariant &value)> edit,
+                                   JWPrinter printer, std::function<void(bool written)> done)
+{
+    if (name.isEmpty() || !edit)
         return kJWParamErr;
     if (perPrinter) {
         const QString id = printerIDOf(printer);
         if (id.isEmpty())
             return kJWParamErr;
-        return RXBSetPresetPrintingPrefForPrinterID(id, name, value);
+        return editPrinterEntry(id, name, std::move(edit), std::move(done));
     }
-    return editPresets([name, value](QVariantMap &root) {
+    return editPresets([name, edit = std::move(edit)](QVariantMap &root) {
         QVariantMap global = root.value(kGlobalKey).toMap();
+        QVariant value = global.value(name);
+        edit(value);
         setOrRemove(global, name, value);
         root.insert(kGlobalKey, global);
-    });
+    }, std::move(done));
+}
+
+JWStatus RXBUpdatePresetListPref(bool perPrinter, const QString &name, const QString &entryNameKey,
+                                 const QVariantList &before, const QVariantList &after, JWPrinter printer,
+                                 std::function<void(bool written)> done)
+{
+    QVariantList gone = before, came;
+    for (const QVariant &entry : after)
+        if (gone.removeAll(entry) == 0 && !came.contains(entry))
+            came.append(entry);
+    if (gone.isEmpty() && came.isEmpty()) {
+        if (done)
+            done(true);
+        return kJWNoErr;
+    }
+    QSet<QString> replaced;
+    for (const QVariant &entry : std::as_const(came))
+        replaced.insert(entry.toMap().value(entryNameKey).toString());
+    // Against the list as stored then, maybe twice: what went is taken out, an entry that came
+    // replaces those of its name.
+    return RXBEditPresetPrintingPref(perPrinter, name, [gone, came, replaced, entryNameKey](QVariant &value) {
+        QVariantList list = value.toList();
+        list.removeIf([&](const QVariant &e) {
+            return gone.contains(e) || replaced.contains(e.toMap().value(entryNameKey).toString());
+        });
+        list += came;
+        value = list.isEmpty() ? QVariant() : QVariant(list);
+    }, printer, std::move(done));
 }
 
 QVariant RXBCopyPresetPrintingPrefForPrinterID(const QString &printerID, const QString &name)
@@ -223,17 +263,27 @@ JWStatus RXBSetPresetPrintingPrefForPrinterID(const QString &printerID, const QS
 {
     if (printerID.isEmpty() || name.isEmpty())
         return kJWParamErr;
-    return editPresets([printerID, name, value](QVariantMap &root) {
+    return editPrinterEntry(printerID, name, [value](QVariant &stored) { stored = value; });
+}
+
+namespace {
+JWStatus editPrinterEntry(const QString &printerID, const QString &name, std::function<void(QVariant &value)> edit,
+                          std::function<void(bool written)> done)
+{
+    return editPresets([printerID, name, edit = std::move(edit)](QVariantMap &root) {
         QVariantMap printers = root.value(kPrintersKey).toMap();
         QVariantMap mine = printers.value(printerID).toMap();
+        QVariant value = mine.value(name);
+        edit(value);
         setOrRemove(mine, name, value);
         if (mine.isEmpty())
             printers.remove(printerID);
         else
             printers.insert(printerID, mine);
         root.insert(kPrintersKey, printers);
-    });
+    }, std::move(done));
 }
+} // namespace
 
 bool RXBIsMetric()
 {

@@ -16,6 +16,7 @@
 
 #include "JWTypes.h"
 #include <QVariant>
+#include <functional>
 
 enum : int {
     kRXBUserPrefs = 0,
@@ -45,6 +46,21 @@ QVariant RXBCopyStringPresetPrintingPref(bool perPrinter, const QString &name, J
 // An invalid value deletes the preference. kJWParamErr for a per-printer write without printer.
 JWStatus RXBSetPresetPrintingPref(bool perPrinter, const QString &name, const QVariant &value,
                                   JWPrinter printer);
+// Changes one preset preference by an edit of its value as stored when the write runs (invalid:
+// missing; leaving it invalid deletes it), so what other processes stored meanwhile is kept. The
+// edit runs on the store's writer thread and maybe more than once: it owns what it captures and
+// gives the same result again.
+// `done` as JWStore::update's (told on the store's writer thread).
+JWStatus RXBEditPresetPrintingPref(bool perPrinter, const QString &name, std::function<void(QVariant &value)> edit,
+                                   JWPrinter printer, std::function<void(bool written)> done = {});
+// Stores what changed in a list preference of named entries (maps whose entryNameKey names
+// them), from `before` (the list as this process last read or stored it) to `after`, against the
+// list as stored when the write runs: an entry of before not in after goes, an entry of after not
+// in before replaces the entries of its name or is appended, and entries other processes stored
+// stay. An empty list is deleted. Nothing to store answers kJWNoErr at once.
+JWStatus RXBUpdatePresetListPref(bool perPrinter, const QString &name, const QString &entryNameKey,
+                                 const QVariantList &before, const QVariantList &after, JWPrinter printer,
+                                 std::function<void(bool written)> done = {});
 // The same by printer identifier, for callers that hold no printer object.
 QVariant RXBCopyPresetPrintingPrefForPrinterID(const QString &printerID, const QString &name);
 JWStatus RXBSetPresetPrintingPrefForPrinterID(const QString &printerID, const QString &name,

@@ -5,7 +5,9 @@
 
 #include "hx/HXFileStore.h"
 #include "hx/HXLog.h"
+#include "hx/HXNotificationCenter.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -15,10 +17,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
+#include <QPointer>
 #include <QSet>
 #include <QStandardPaths>
 #include <QUrl>
 #include <cmath>
+
+const QString kJWStoreWriteRefusedNotification = QStringLiteral("JWStoreWriteRefused");
 
 namespace {
 
@@ -254,8 +259,41 @@ bool JWStore::update(const QString &path, std::function<void(QVariant &value)> e
         qCWarning(lcFendrelPlatform, "JWStore: %s cannot be written; the change is not kept", qPrintable(path));
         return false;
     }
-    storeFor(path)->update(std::move(edit), std::move(done));
+    // Whoever shows this store's data hears of a refusal, also when the caller passed no `done`.
+    auto told = [path, done = std::move(done)](bool written) {
+        if (done)
+            done(written);
+        if (written)
+            return;
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                app, [path] {
+                    HXNotificationCenter::defaultCenter().postNotification(kJWStoreWriteRefusedNotification, nullptr,
+                                                                           {{QStringLiteral("path"), path}});
+                },
+                Qt::QueuedConnection);
+    };
+    storeFor(path)->update(std::move(edit), std::move(told));
     return true;
+}
+
+std::function<void(bool written)> JWStore::onThreadOf(QObject *context, std::function<void(bool written)> f)
+{
+    if (!context || !f)
+        return {};
+    QPointer<QObject> target(context);
+    return [target, f = std::move(f)](bool written) {
+        // The guard is only read on the application's thread: there it tells whether the object lives.
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app)
+            return;
+        QMetaObject::invokeMethod(
+            app, [target, f, written] {
+                if (target)
+                    f(written);
+            },
+            Qt::QueuedConnection);
+    };
 }
 
 bool JWStore::flush(int timeoutMs)

@@ -9,6 +9,12 @@
 #include <QVariant>
 #include <functional>
 
+class QObject;
+
+// Posted on the main thread when a write of a store was refused (a full disk, a folder that
+// cannot be written); userInfo "path" names the store. The change stays pending and is retried.
+extern const QString kJWStoreWriteRefusedNotification; // "JWStoreWriteRefused"
+
 class JWStore {
 public:
     // $XDG_CONFIG_HOME/fendrel/<name> (e.g. "printing-preferences.json").
@@ -24,8 +30,9 @@ public:
     // Queues a change: later reads in this process see it at once, and the store's writer thread
     // takes the lock, re-reads the current file, lets `edit` change the value and writes it
     // atomically. `edit` may run more than once and on another thread: it owns what it captures.
-    // Nothing waits on the lock here; `done` is told on the writer thread whether the change is in
-    // the file (a change that finally cannot be written is also logged). Answers false for an
+    // Nothing waits on the lock here; `done` is told on the writer thread: true once the change is
+    // in the file, false when a write of it was refused (logged with the system's reason; the
+    // change stays pending and is tried again until exit, so true may follow). Answers false for an
     // empty path or edit, and for a store that cannot be written at all (a folder in its place, a
     // read-only file or folder): that change is not kept.
     static bool update(const QString &path, std::function<void(QVariant &value)> edit,
@@ -33,4 +40,7 @@ public:
     // Waits up to timeoutMs until every change queued so far is written or has failed (tests,
     // tools, exit); answers whether none is left. Not for the main thread of a window.
     static bool flush(int timeoutMs = 30000);
+    // A completion that runs `f` on the thread of `context` (an object of the main thread), and
+    // not at all once the context is gone.
+    static std::function<void(bool written)> onThreadOf(QObject *context, std::function<void(bool written)> f);
 };

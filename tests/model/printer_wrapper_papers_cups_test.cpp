@@ -5,7 +5,9 @@
 
 #include "model/JWMediaName.h"
 #include "model/JWPaperSize.h"
+#include "platform/printing/JWCustomPapers.h"
 #include "platform/printing/JWPaper.h"
+#include "platform/printing/JWStore.h"
 
 #include <QSet>
 #include <cmath>
@@ -170,4 +172,63 @@ TEST_F(PrinterWrapperPapers, RollPapersFitThePrintersLimits)
     // A printer that takes no custom sizes cuts no rolls.
     const auto mono = wrap("fendrel_mono", info);
     EXPECT_TRUE(mono->rollPapersForMedia(JWMediaName::jwMediaNameWithString(QStringLiteral("roll_max_4x100in"))).isEmpty());
+}
+
+TEST_F(PrinterWrapperPapers, AUsersPaperOfALoadedSizeIsACustomPaperNotALoadedOne)
+{
+    JWPaper a4 = nullptr;
+    ASSERT_EQ(JWPaperCreateCustom(nullptr, QStringLiteral("My A4"), QStringLiteral("My A4"), 595.2756, 841.8898, JWRect{}, &a4),
+              kJWNoErr);
+    ASSERT_EQ(JWPaperAddToUserPrefs(a4), kJWNoErr);
+    const auto w = wrap("fendrel_ipp", info);
+    ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return !w->readyMedia().isEmpty(); }, 20000));
+    w->updatePaperLists();
+    const QSet<QString> loaded = ids(w->loadedPapers()), custom = ids(w->customPapers());
+    JWPaperRemoveFromUserPrefs(a4);
+    JWRelease(a4);
+    JWStore::flush(10000);
+    EXPECT_FALSE(loaded.contains(QStringLiteral("My A4")));
+    EXPECT_TRUE(custom.contains(QStringLiteral("My A4"))) << qPrintable(QStringList(custom.values()).join(u','));
+}
+
+TEST_F(PrinterWrapperPapers, AUsersPaperOnAPrinterWithoutCustomSizesFallsBackToOneItHas)
+{
+    JWRef<JWOpaquePaper> mine;
+    ASSERT_EQ(JWPaperCreateCustom(nullptr, QStringLiteral("Mine"), QStringLiteral("Mine"), 300, 400, JWRect{}, mine.outPtr()),
+              kJWNoErr);
+    const auto custom = JWPaperSize::initWithJWPaper(mine.get(), QStringLiteral("Mine"), true);
+    ASSERT_TRUE(custom->isCustomPaper());
+    int checked = 0;
+    for (const char *queue : {"fendrel_mono", "fendrel_color", "fendrel_ipp", "fendrel_cp_variable"}) {
+        SCOPED_TRACE(queue);
+        const auto w = wrap(queue, info);
+        ASSERT_NE(w, nullptr);
+        const auto match = w->findMatchingJWPaperSize(custom);
+        ASSERT_NE(match, nullptr);
+        if (w->hasCustomPaperSizes()) {
+            EXPECT_TRUE(match->isEqualTo(custom)) << "a printer that takes custom sizes keeps it";
+            continue;
+        }
+        ++checked;
+        EXPECT_FALSE(match->isCustomPaper());
+        QList<std::shared_ptr<JWPaperSize>> all;
+        for (const auto &entry : w->paperList())
+            all << entry << entry->subPaperSizes();
+        EXPECT_TRUE(all.contains(match)) << "one of the printer's own papers";
+    }
+    if (!checked)
+        GTEST_SKIP() << "every test queue takes custom sizes";
+
+    // Switching to such a printer with the paper current: the print info takes one of its own.
+    for (const char *queue : {"fendrel_mono", "fendrel_color", "fendrel_ipp", "fendrel_cp_variable"}) {
+        const auto w = wrap(queue, info);
+        if (w->hasCustomPaperSizes())
+            continue;
+        SCOPED_TRACE(queue);
+        info->setPaperSizeObject(custom);
+        info->setCurrentPrinter(w);
+        ASSERT_NE(info->paperSizeObject(), nullptr);
+        EXPECT_FALSE(info->paperSizeObject()->isCustomPaper()) << "the print info takes one of the printer's papers";
+        break;
+    }
 }

@@ -15,6 +15,7 @@
 #include "panel/JWPrintPanelController.h"
 #include "panel/JWStandardOptionsSectionController.h"
 #include "platform/hx/HXAlertPresenter.h"
+#include "platform/hx/HXBundle.h"
 #include "platform/hx/HXNotificationCenter.h"
 #include "platform/hx/HXPrintInfo.h"
 #include "platform/hx/HXSheetPresenter.h"
@@ -30,7 +31,12 @@
 #include "support/PrintSystem.h"
 #include "support/TestApp.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QThread>
 #include <QLocale>
 #include <QPainter>
 #include <QPdfWriter>
@@ -366,7 +372,8 @@ TEST_F(CustomPapers, EnteredInMillimetresAndReadByANewProcess)
         alerts.flush();
         ASSERT_EQ(alerts.count(), 1);
         EXPECT_EQ(alerts.last().messageText, "The value in the \"Width\" field is out of range.");
-        EXPECT_EQ(alerts.last().informativeText, "Please enter a value between 1 and 99,999.\nThe value will be reset to its original value.");
+        // The least is a point, in the unit shown.
+        EXPECT_EQ(alerts.last().informativeText, "Please enter a value between 0.36 and 99,999.\nThe value will be reset to its original value.");
         EXPECT_DOUBLE_EQ(e->paperSizes()[0].toMap().value(kPaperWidthKey).toDouble(), 100);
         enter(e->field(Editor::kTopTag), QStringLiteral("100000"));
         alerts.flush();
@@ -464,3 +471,245 @@ TEST_F(CustomPapers, ThePageSetupSheetOpensTheEditorToo)
     ASSERT_NE(info->paperSizeObject(), nullptr);
     EXPECT_EQ(info->paperSizeObject()->paperName(), "Untitled");
 }
+
+namespace {
+
+// Leaves the field as the user does: Return, Tab or a click into another field.
+enum class Leave { Return, Tab, Click };
+
+void typeAndLeave(Editor *e, QLineEdit *field, const QString &text, Leave how)
+{
+    e->window()->activateWindow();
+    QApplication::setActiveWindow(e->window());
+    field->setFocus(Qt::OtherFocusReason);
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, text);
+    switch (how) {
+    case Leave::Return:
+        QTest::keyClick(field, Qt::Key_Return);
+        break;
+    case Leave::Tab:
+        QTest::keyClick(field, Qt::Key_Tab);
+        break;
+    case Leave::Click:
+        QTest::mouseClick(e->field(Editor::kTopTag), Qt::LeftButton);
+        break;
+    }
+    fendrel::test::processEventsFor(10);
+}
+
+TEST_F(CustomPapers, ARefusedValueGoesBackToTheRowsLastAcceptedValue)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    const struct {
+        const char *label;
+        Leave how;
+    } rows[] = {{"Return", Leave::Return}, {"Tab", Leave::Tab}, {"click", Leave::Click}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.label);
+        auto e = editor();
+        QWidget parent;
+        HXSheetPresenter::beginSheet(e->window(), &parent, nullptr);
+        click(e->addButton());
+        QLineEdit *width = e->field(Editor::kWidthTag);
+        typeAndLeave(e.get(), width, QStringLiteral("100"), row.how);
+        typeAndLeave(e.get(), e->field(Editor::kHeightTag), QStringLiteral("150.5"), row.how);
+        // A second edit of the field, then a refused one: back to the second, not to the first
+        // value nor to the value of the field focus moved to.
+        typeAndLeave(e.get(), width, QStringLiteral("120"), row.how);
+        HXScriptedAlertResponder alerts;
+        typeAndLeave(e.get(), width, QStringLiteral("0"), row.how);
+        alerts.flush();
+        ASSERT_EQ(alerts.count(), 1);
+        EXPECT_EQ(alerts.last().messageText, "The value in the \"Width\" field is out of range.");
+        const QVariantMap r = e->paperSizes()[0].toMap();
+        EXPECT_DOUBLE_EQ(r.value(kPaperWidthKey).toDouble(), 120);
+        EXPECT_DOUBLE_EQ(r.value(kPaperHeightKey).toDouble(), 150.5);
+        EXPECT_TRUE(width->text().startsWith(QStringLiteral("120"))) << qPrintable(width->text());
+    }
+}
+
+TEST_F(CustomPapers, OKWithARefusedEditSavesNothingAndResetsOnlyThatField)
+{
+    storePaper(QStringLiteral("Five by seven"), 5 * 72, 7 * 72);
+    auto e = editor();
+    QWidget parent;
+    HXSheetPresenter::beginSheet(e->window(), &parent, nullptr);
+    click(e->addButton()); // a new row the session would store
+    e->pageSizeTableView()->selectRow(0);
+    QLineEdit *width = e->field(Editor::kWidthTag);
+    width->setFocus();
+    width->selectAll();
+    QTest::keyClick(width, Qt::Key_Backspace);
+    QTest::keyClicks(width, QStringLiteral("0"));
+    HXScriptedAlertResponder alerts;
+    click(e->okButton());
+    alerts.flush();
+    ASSERT_EQ(alerts.count(), 1);
+    EXPECT_EQ(alerts.last().messageText, "The value in the \"Width\" field is out of range.");
+    EXPECT_TRUE(e->window()->isVisible());
+    const QVariantMap r = e->paperSizes()[0].toMap();
+    EXPECT_DOUBLE_EQ(r.value(kPaperWidthKey).toDouble(), 5) << "the width is reset";
+    EXPECT_DOUBLE_EQ(r.value(kPaperHeightKey).toDouble(), 7) << "the height is left alone";
+    ASSERT_TRUE(JWStore::flush(10000));
+    EXPECT_EQ(storedPapers().size(), 1) << "nothing was saved";
+    click(e->cancelButton());
+    ASSERT_TRUE(JWStore::flush(10000));
+    ASSERT_EQ(storedPapers().size(), 1);
+    EXPECT_EQ(storedPapers().first().name, "Five by seven");
+}
+
+TEST_F(CustomPapers, ANameAnotherRowBearsGetsTheNextFreeNumber)
+{
+    auto e = editor();
+    QWidget parent;
+    HXSheetPresenter::beginSheet(e->window(), &parent, nullptr);
+    click(e->addButton());
+    click(e->addButton());
+    QTableWidget *table = e->pageSizeTableView();
+    auto rename = [&](int row, const QString &name) {
+        table->selectRow(row);
+        table->editItem(table->item(row, 0));
+        // Adding a row opens its name for editing too: the editor is the one over this row.
+        QLineEdit *editor = nullptr;
+        for (QLineEdit *candidate : table->viewport()->findChildren<QLineEdit *>())
+            if (candidate->isVisible() && candidate->geometry().intersects(table->visualItemRect(table->item(row, 0))))
+                editor = candidate;
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, name);
+        QTest::keyClick(editor, Qt::Key_Return);
+        fendrel::test::processEventsFor(10);
+    };
+    rename(0, QStringLiteral("Card"));
+    rename(1, QStringLiteral("Card"));
+    EXPECT_EQ(table->item(1, 0)->text(), "Card 1");
+    rename(0, QStringLiteral("Card")); // its own name again changes nothing
+    EXPECT_EQ(table->item(0, 0)->text(), "Card");
+    table->selectRow(0);
+    click(e->okButton());
+    ASSERT_TRUE(JWStore::flush(10000));
+    QStringList names;
+    for (const auto &paper : storedPapers())
+        names << paper.name;
+    EXPECT_EQ(names, (QStringList{"Card", "Card 1"}));
+}
+
+TEST_F(CustomPapers, ANewSizeStartsFromThePapersOwnSizeInTheUnitShown)
+{
+    const struct {
+        QLocale locale;
+        double width, height;
+    } rows[] = {{QLocale(QLocale::English, QLocale::UnitedKingdom), 210, 297},
+                {QLocale(QLocale::English, QLocale::UnitedStates), 8.5, 11}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(qPrintable(row.locale.name()));
+        QLocale::setDefault(row.locale);
+        auto e = editor();
+        click(e->addButton());
+        const QVariantMap r = e->paperSizes().last().toMap();
+        EXPECT_DOUBLE_EQ(r.value(kPaperWidthKey).toDouble(), row.width);
+        EXPECT_DOUBLE_EQ(r.value(kPaperHeightKey).toDouble(), row.height);
+    }
+}
+
+// What another application stores while the sheet is open: written into the file itself.
+void addRecordFromAnotherProcess(const QString &store, const QString &list, const QVariantMap &record)
+{
+    ASSERT_TRUE(JWStore::flush(10000));
+    QFile f(store);
+    QJsonObject top;
+    if (f.open(QIODevice::ReadOnly))
+        top = QJsonDocument::fromJson(f.readAll()).object();
+    f.close();
+    QJsonArray records = top.value(list).toArray();
+    records.append(QJsonObject::fromVariantMap(record));
+    top.insert(list, records);
+    QThread::msleep(20); // a new time stamp on coarse clocks too
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QJsonDocument(top).toJson());
+}
+
+TEST_F(CustomPapers, OKStoresOnlyWhatTheSessionChangedAndKeepsAnotherProcesssPaper)
+{
+    storePaper(QStringLiteral("Mine"), 300, 400);
+    auto e = editor();
+    QWidget parent;
+    HXSheetPresenter::beginSheet(e->window(), &parent, nullptr);
+    ASSERT_EQ(e->paperSizes().size(), 1);
+    addRecordFromAnotherProcess(stores.filePath(QStringLiteral("fendrel/custom-papers.json")), QStringLiteral("papers"),
+                                {{QStringLiteral("id"), QStringLiteral("Theirs")}, {QStringLiteral("name"), QStringLiteral("Theirs")},
+                                 {QStringLiteral("width"), 200}, {QStringLiteral("height"), 250}});
+    click(e->addButton());
+    e->pageSizeTableView()->selectRow(0);
+    click(e->okButton());
+    ASSERT_FALSE(e->window()->isVisible());
+    ASSERT_TRUE(JWStore::flush(10000));
+    QStringList names;
+    for (const auto &paper : storedPapers())
+        names << paper.name;
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"Mine", "Theirs", "Untitled"}));
+}
+
+bool fileHolds(const QString &path, const QByteArray &text)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) && f.readAll().contains(text);
+}
+
+TEST_F(CustomPapers, AFullDiskIsToldAndThePaperIsWrittenOnceThereIsRoom)
+{
+    const QString folder = qEnvironmentVariable(presets_test::kFullDiskVariable);
+    if (folder.isEmpty())
+        return presets_test::runCurrentTestWithFullDisk();
+    if (!presets_test::mountSmallDisk(folder))
+        return;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    const QString store = folder + QStringLiteral("/fendrel/custom-papers.json");
+    auto e = editor();
+    QWidget parent;
+    HXSheetPresenter::beginSheet(e->window(), &parent, nullptr);
+    const QString filler = presets_test::fillDisk(folder);
+    HXScriptedAlertResponder alerts;
+    click(e->addButton());
+    enter(e->field(Editor::kWidthTag), QStringLiteral("100"));
+    enter(e->field(Editor::kHeightTag), QStringLiteral("150"));
+    click(e->okButton());
+    EXPECT_FALSE(e->window()->isVisible()) << "the sheet took the paper";
+    ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return alerts.count() > 0; }, 15000)) << "the user is told";
+    EXPECT_EQ(alerts.last().messageText, "The custom paper sizes could not be saved.");
+    EXPECT_FALSE(fileHolds(store, "Untitled"));
+    EXPECT_EQ(storedPapers().size(), 1) << "the paper stays pending";
+    // Space is freed: the pending paper lands by itself, without a restart or a new save.
+    ASSERT_TRUE(QFile::remove(filler));
+    EXPECT_TRUE(fendrel::test::processEventsUntil([&] { return fileHolds(store, "Untitled"); }, 30000));
+    EXPECT_EQ(alerts.count(), 1) << "told once";
+    printf("FULL-DISK-DONE\n");
+}
+
+} // namespace
+
+namespace {
+
+// Last in the file: the printing library's bundle it registers stays for the process.
+TEST_F(CustomPapers, WithoutAPreferenceTheLibrarysLocalizedDefaultPaperIsUsed)
+{
+    QTemporaryDir root;
+    QDir(root.path()).mkpath(QStringLiteral("ui/strings/en"));
+    QFile table(root.filePath(QStringLiteral("ui/strings/en/Localizable.json")));
+    ASSERT_TRUE(table.open(QIODevice::WriteOnly));
+    table.write(R"({"DefaultPaperSize": "na-legal"})");
+    table.close();
+    ASSERT_TRUE(RXBCopyStringPrintingPref(QStringLiteral("DefaultPaperID")).isNull());
+    HXBundle *library = HXBundle::registerBundle(QStringLiteral("com.zelto.print.framework.Tavlin"), root.path(), {});
+    ASSERT_EQ(jwGetLocalizedStringFromBundle(library, QStringLiteral("DefaultPaperSize")), "na-legal");
+    auto e = editor();
+    click(e->addButton());
+    const QVariantMap r = e->paperSizes().last().toMap();
+    EXPECT_DOUBLE_EQ(r.value(kPaperWidthKey).toDouble(), 8.5);
+    EXPECT_DOUBLE_EQ(r.value(kPaperHeightKey).toDouble(), 14);
+}
+
+} // namespace

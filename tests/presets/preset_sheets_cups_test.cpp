@@ -16,6 +16,7 @@
 #include "panel/JWPresetStateController.h"
 #include "panel/JWPrintPanelController.h"
 #include "panel/JWPrinterOptionsSectionController.h"
+#include "platform/hx/HXAlertPresenter.h"
 #include "platform/hx/HXPrintInfo.h"
 #include "platform/hx/HXSheetPresenter.h"
 #include "platform/printing/JWJobSubmit.h"
@@ -32,7 +33,12 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QThread>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
@@ -59,9 +65,12 @@ struct OpenPanel {
     std::shared_ptr<HXPrintInfo> info = HXPrintInfo::create();
     std::unique_ptr<JWPrintPanelController> panel = std::make_unique<JWPrintPanelController>(QStringLiteral("ui/JWPrintPanel"));
 
-    explicit OpenPanel(const QString &queue)
+    // `before` sets what the application carries over from an earlier panel.
+    explicit OpenPanel(const QString &queue, const std::function<void(HXPrintInfo &)> &before = {})
     {
         EXPECT_TRUE(fendrel::test::setApplicationPrinter(info, queue)) << qPrintable(queue);
+        if (before)
+            before(*info);
         panel->prepareTrellisPrintWindow(info, kJWPanelOptionCopies | kJWPanelOptionPageRange, {});
         EXPECT_TRUE(fendrel::test::loadPanelWindow(*panel));
     }
@@ -569,3 +578,239 @@ TEST_F(PresetSheets, APrinterChangeDropsOnlyThePrintersPresets)
     EXPECT_EQ(p.popup()->text(), "Default Settings");
     EXPECT_EQ(p.info->numCopies(), 1);
 }
+
+namespace {
+
+TEST_F(PresetSheets, AFullDiskIsToldAndThePresetIsWrittenOnceThereIsRoom)
+{
+    const QString folder = qEnvironmentVariable(presets_test::kFullDiskVariable);
+    if (folder.isEmpty())
+        return presets_test::runCurrentTestWithFullDisk();
+    if (!presets_test::mountSmallDisk(folder))
+        return;
+    RXBSetPrintingPref(QStringLiteral("UseLastPrinterAsCurrentPrinter"), false);
+    ASSERT_TRUE(JWStore::flush(10000));
+    const QString store = folder + QStringLiteral("/fendrel/printing-presets.json");
+    auto held = [&] {
+        QFile f(store);
+        return f.open(QIODevice::ReadOnly) && f.readAll().contains("\"Four\"");
+    };
+    OpenPanel p(kMono);
+    p.info->setNumCopies(4);
+    ASSERT_TRUE(JWStore::flush(10000)) << "what opening the panel stores is written before the disk fills";
+    const QString filler = presets_test::fillDisk(folder);
+    HXScriptedAlertResponder alerts;
+    saveThroughSheet(p, QStringLiteral("Four"), 0, 1);
+    EXPECT_EQ(p.info->presetObject()->presetName(), "Four") << "the sheet took the preset";
+    ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return alerts.count() > 0; }, 15000)) << "the user is told";
+    EXPECT_EQ(alerts.last().messageText, "The preset could not be saved.");
+    EXPECT_FALSE(held());
+    ASSERT_TRUE(QFile::remove(filler));
+    EXPECT_TRUE(fendrel::test::processEventsUntil(held, 30000)) << "written once there is room, without a restart";
+    EXPECT_EQ(copiesIn(recordOf(true, QStringLiteral("Four"), kMono)), 4);
+    printf("FULL-DISK-DONE\n");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PresetSheets, ASavedPresetKeepsWhatThePanelShowedWhateverItsHistory)
+{
+    // The settings came from an earlier panel: nothing changed since opening, yet they are what is saved.
+    OpenPanel p(kMono, [](HXPrintInfo &info) {
+        info.setNumCopies(3);
+        info.setCollatePages(false);
+    });
+    ASSERT_EQ(p.info->numCopies(), 3);
+    saveThroughSheet(p, QStringLiteral("Office duplex"), 1, 1);
+    const QVariantMap record = recordOf(false, QStringLiteral("Office duplex"), kMono);
+    EXPECT_EQ(copiesIn(record), 3) << qPrintable(QVariant(record).toString());
+    // Applied in a panel that starts from the defaults, it brings back what was shown.
+    OpenPanel next(kMono);
+    ASSERT_EQ(next.info->numCopies(), 1);
+    next.choose(next.itemOfPreset(QStringLiteral("Office duplex")));
+    EXPECT_EQ(next.info->numCopies(), 3);
+    EXPECT_FALSE(next.info->collatePages());
+}
+
+TEST_F(PresetSheets, PresetNamesTheStoreCannotTellApartAreRefusedAndTheSheetSaysWhy)
+{
+    OpenPanel p(kMono);
+    const struct {
+        const char *label;
+        QString name;
+    } rows[] = {
+        {"blank", QStringLiteral("   ")},
+        {"tab", QStringLiteral("a\tb")},
+        {"newline", QStringLiteral("a\nb")},
+        {"NUL", QString(QStringLiteral("a")) + QChar(0) + QStringLiteral("b")},
+        {"too long", QString(10000, QLatin1Char('x'))},
+    };
+    p.choose(QStringLiteral("Save Current Settings as Preset..."));
+    JWNewPresetWindowContoller *sheet = p.pane()->savePresetContoller();
+    ASSERT_NE(sheet, nullptr);
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.label);
+        sheet->presetNameTextField()->setText(row.name);
+        EXPECT_FALSE(sheet->okButton()->isEnabled());
+        EXPECT_TRUE(sheet->errorTextField()->isVisibleTo(sheet->window()));
+        EXPECT_TRUE(sheet->errorTextField()->text().contains(QStringLiteral("control characters"))) << qPrintable(sheet->errorTextField()->text());
+        // The model refuses it too, with a parameter error, and stores nothing.
+        for (int64_t type : {kJWPresetTypeCustomPrinter, kJWPresetTypeCustomGlobal}) {
+            auto preset = JWPresetObject::initWithPrintInfo(p.info, row.name, type, kJWPresetBehaviorReplace, false);
+            ASSERT_NE(preset, nullptr);
+            EXPECT_EQ(preset->recordStatus(), kJWParamErr);
+            EXPECT_TRUE(recordOf(type == kJWPresetTypeCustomPrinter, row.name, kMono).isEmpty());
+        }
+    }
+    auto empty = JWPresetObject::initWithPrintInfo(p.info, QString(), kJWPresetTypeCustomGlobal, kJWPresetBehaviorReplace, false);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->recordStatus(), kJWParamErr) << "an empty name is no success";
+    typeInto(sheet->presetNameTextField(), QStringLiteral("Fine name"));
+    EXPECT_TRUE(sheet->okButton()->isEnabled());
+    EXPECT_FALSE(sheet->errorTextField()->isVisibleTo(sheet->window()));
+    click(sheet->cancelButton());
+}
+
+TEST_F(PresetSheets, SavingAnAppliedAdditivePresetAgainReplacesItWhereItIsApplied)
+{
+    OpenPanel p(kMono);
+    p.info->setCollatePages(false);
+    saveThroughSheet(p, QStringLiteral("Uncollated"), 1, 0);
+    ASSERT_EQ(p.appliedNames(), QStringList{"Uncollated"});
+    const auto first = p.info->appliedPresetsList().first();
+    saveThroughSheet(p, QStringLiteral("Uncollated"), 1, 0);
+    EXPECT_EQ(p.appliedNames(), QStringList{"Uncollated"}) << "once, not the replaced object beside the new one";
+    EXPECT_NE(p.info->appliedPresetsList().first(), first);
+    EXPECT_EQ(p.section()->presetStateController()->presetStateTextField()->text(), "Uncollated");
+    // Taking it off takes off what it set.
+    p.choose(p.itemOfPreset(QStringLiteral("Uncollated")));
+    EXPECT_TRUE(p.appliedNames().isEmpty());
+}
+
+TEST_F(PresetSheets, EscapeAndTheCloseBoxOfTheChecklistUndoItsClicks)
+{
+    OpenPanel p(kIPP);
+    ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return p.submenu() && p.itemOfPreset("Report"); }, 30000));
+    p.choose(p.itemOfPreset("Draft"));
+    for (const char *how : {"Escape", "close box"}) {
+        SCOPED_TRACE(how);
+        p.choose(QStringLiteral("Advanced Selection..."));
+        JWSelectPresetsController *sheet = p.pane()->selectPresetsController();
+        ASSERT_NE(sheet, nullptr);
+        std::shared_ptr<JWPresetObject> photo;
+        for (const auto &preset : p.pane()->presetsController()->ippPresets())
+            if (preset->presetName() == "Photo")
+                photo = preset;
+        click(sheet->checkboxForPreset(photo));
+        ASSERT_EQ(p.appliedNames(), (QStringList{"Draft", "Photo"}));
+        if (QByteArray(how) == "Escape")
+            QTest::keyClick(sheet->window(), Qt::Key_Escape);
+        else
+            sheet->window()->close();
+        fendrel::test::processEventsFor(20);
+        EXPECT_EQ(p.pane()->selectPresetsController(), nullptr);
+        EXPECT_EQ(p.appliedNames(), QStringList{"Draft"});
+        EXPECT_EQ(p.info->quality(), "Draft");
+    }
+}
+
+TEST_F(PresetSheets, TheEditSheetsGearRenamesAndDeletesAndItsSizeIsKept)
+{
+    OpenPanel p(kMono);
+    saveThroughSheet(p, QStringLiteral("First"), 0, 1);
+    saveThroughSheet(p, QStringLiteral("Second"), 0, 1);
+    p.choose(QStringLiteral("Edit Preset List..."));
+    JWShowPresetsWindowController *edit = p.pane()->showPresetsWindowController();
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(edit->gearButton(), nullptr);
+    QMenu *gear = edit->gearButton()->menu();
+    ASSERT_NE(gear, nullptr);
+    QListWidget *list = edit->showPresetsTableView();
+    list->setCurrentRow(0);
+    emit gear->aboutToShow();
+    ASSERT_EQ(gear->actions().size(), 2);
+    EXPECT_TRUE(gear->actions().at(0)->isEnabled());
+    gear->actions().at(0)->trigger(); // Rename
+    QLineEdit *nameEditor = list->viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(nameEditor, nullptr) << "the selected name opens for editing";
+    QTest::keyClick(nameEditor, Qt::Key_Escape);
+    fendrel::test::processEventsFor(10);
+    gear->actions().at(1)->trigger(); // Delete
+    EXPECT_EQ(edit->deletedPresets().size(), 1);
+    EXPECT_EQ(list->count(), 1);
+    // The size the user gives the sheet is the next one's.
+    edit->window()->resize(edit->window()->size() + QSize(40, 30));
+    const QSize given = edit->window()->size();
+    click(edit->cancelButton());
+    ASSERT_EQ(p.pane()->showPresetsWindowController(), nullptr);
+    fendrel::test::processEventsFor(20);
+    p.choose(QStringLiteral("Edit Preset List..."));
+    edit = p.pane()->showPresetsWindowController();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->window()->size(), given);
+    EXPECT_EQ(edit->presets().size(), 2) << "Cancel deleted nothing";
+    click(edit->cancelButton());
+}
+
+TEST_F(PresetSheets, CommandItemsNeverShowACheckBox)
+{
+    OpenPanel p(kMono);
+    for (const QString &title : {QStringLiteral("Save Current Settings as Preset..."), QStringLiteral("Edit Preset List...")}) {
+        SCOPED_TRACE(qPrintable(title));
+        p.choose(title);
+        QDialog *sheet = p.pane()->savePresetContoller() ? p.pane()->savePresetContoller()->window()
+                                                          : p.pane()->showPresetsWindowController()->window();
+        ASSERT_NE(sheet, nullptr);
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        fendrel::test::processEventsFor(20);
+        for (const QString &command : {QStringLiteral("Save Current Settings as Preset..."), QStringLiteral("Edit Preset List...")}) {
+            QAction *item = p.item(command);
+            ASSERT_NE(item, nullptr);
+            EXPECT_FALSE(item->isCheckable()) << qPrintable(command);
+            EXPECT_FALSE(item->isChecked()) << qPrintable(command);
+        }
+        EXPECT_EQ(p.popup()->titleOfSelectedItem(), "Default Settings");
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PresetSheets, SavingAndEditingKeepThePresetsAnotherProcessListed)
+{
+    OpenPanel p(kMono);
+    saveThroughSheet(p, QStringLiteral("Mine"), 1, 1);
+    ASSERT_TRUE(JWStore::flush(10000));
+    // Another application lists a preset for all printers meanwhile, in the file itself.
+    const QString store = stores.filePath(QStringLiteral("fendrel/printing-presets.json"));
+    QFile f(store);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QJsonObject top = QJsonDocument::fromJson(f.readAll()).object();
+    f.close();
+    QJsonObject global = top.value(QStringLiteral("global")).toObject();
+    QJsonArray listed = global.value(kJWCustomPresetsInfoPref).toArray();
+    listed.append(QJsonObject{{kJWPresetsInfoNameKey, QStringLiteral("Theirs")}, {kJWPresetsInfoBehaviorKey, 1}});
+    global.insert(kJWCustomPresetsInfoPref, listed);
+    top.insert(QStringLiteral("global"), global);
+    QThread::msleep(20);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QJsonDocument(top).toJson());
+    f.close();
+
+    saveThroughSheet(p, QStringLiteral("Also mine"), 1, 1);
+    p.choose(QStringLiteral("Edit Preset List..."));
+    JWShowPresetsWindowController *edit = p.pane()->showPresetsWindowController();
+    ASSERT_NE(edit, nullptr);
+    click(edit->okButton());
+    ASSERT_TRUE(JWStore::flush(10000));
+    QStringList names;
+    for (const QVariant &entry : RXBCopyArrayPresetPrintingPref(false, kJWCustomPresetsInfoPref, nullptr).toList())
+        names << entry.toMap().value(kJWPresetsInfoNameKey).toString();
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"Also mine", "Mine", "Theirs"}));
+}
+
+} // namespace

@@ -960,3 +960,23 @@ TEST(CustomPaperStoreWriter, AddPapers)
         ASSERT_EQ(JWPaperAddToUserPrefs(p.get()), kJWNoErr);
     }
 }
+
+namespace {
+
+TEST(CustomPaperBounds, TheSmallestPaperIsAPoint)
+{
+    const struct {
+        double side;
+        bool made;
+    } rows[] = {{1e-300, false}, {0.5, false}, {0, false}, {-1, false}, {1, true}, {72, true}};
+    for (const auto &row : rows) {
+        JWPaper paper = nullptr;
+        const JWStatus status = JWPaperCreateCustom(nullptr, QStringLiteral("tiny"), QStringLiteral("tiny"), row.side, 100,
+                                                    JWRect{}, &paper);
+        EXPECT_EQ(status == kJWNoErr, row.made) << row.side;
+        if (paper)
+            JWRelease(paper);
+    }
+}
+
+} // namespace

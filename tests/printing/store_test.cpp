@@ -262,18 +262,64 @@ TEST_F(StoreFixture, OpeningAStoreRemovesTheTemporaryFilesOfDeadWriters)
         EXPECT_EQ(QFile::exists(home.filePath(row.name)), !row.removed) << qPrintable(row.name);
 }
 
-TEST_F(StoreFixture, AWriteThatFinallyFailsIsReported)
+TEST_F(StoreFixture, ARefusedWriteIsReportedAndStaysPendingUntilItLands)
 {
     // The store's folder cannot be made: a file stands where it would be.
     QFile blocker(home.filePath(QStringLiteral("not-a-folder")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     const QString path = home.filePath(QStringLiteral("not-a-folder/store.json"));
-    std::atomic<int> told{0};
+    std::atomic<int> refused{0}, written{0};
     ASSERT_TRUE(JWStore::update(path, [](QVariant &v) { v = QVariantMap{{QStringLiteral("x"), 1}}; },
-                                [&](bool written) { told = written ? 1 : 2; }));
-    ASSERT_TRUE(JWStore::flush());
-    EXPECT_EQ(told.load(), 2) << "told that the change is not in the file";
+                                [&](bool ok) { ++(ok ? written : refused); }));
+    EXPECT_FALSE(JWStore::flush(1500)) << "a refused change is not dropped";
+    EXPECT_EQ(refused.load(), 1) << "told once that the change is not in the file";
+    EXPECT_EQ(written.load(), 0);
+    EXPECT_EQ(JWStore::read(path).toMap().value(QStringLiteral("x")), QVariant(qlonglong(1))) << "still seen";
+    // The obstacle goes: the change lands by itself, without a new update.
+    ASSERT_TRUE(QFile::remove(blocker.fileName()));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    ASSERT_TRUE(JWStore::flush(30000));
+    EXPECT_EQ(written.load(), 1);
+    EXPECT_EQ(refused.load(), 1);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("\"x\": 1"));
+}
+
+TEST_F(StoreFixture, TheTemporaryFileIsMadeAfreshNeverThroughALinkAtItsName)
+{
+    // Something placed at the temporary file's name: a link to a file elsewhere, or to a name
+    // that does not exist yet. The write goes to the store, and what the link names is untouched.
+    const QString path = home.filePath(QStringLiteral("linked.json"));
+    const QString temp = path + QStringLiteral(".tmp.") + QString::number(::getpid());
+    const QString victim = home.filePath(QStringLiteral("victim"));
+    const QString absent = home.filePath(QStringLiteral("absent"));
+    for (const QString &target : {victim, absent}) {
+        SCOPED_TRACE(qPrintable(target));
+        QFile::remove(victim);
+        if (target == victim) {
+            QFile v(victim);
+            ASSERT_TRUE(v.open(QIODevice::WriteOnly));
+            v.write("keep me");
+        }
+        JWStore::read(path); // the store is open: the link below is no leftover it clears on opening
+        QFile::remove(temp);
+        ASSERT_TRUE(QFile::link(target, temp));
+        ASSERT_TRUE(JWStore::update(path, [target](QVariant &v) { v = QVariantMap{{QStringLiteral("to"), target}}; }));
+        ASSERT_TRUE(JWStore::flush(10000));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.readAll().contains(QFileInfo(target).fileName().toUtf8()));
+        EXPECT_FALSE(QFileInfo(path).isSymLink());
+        if (target == victim) {
+            QFile v(victim);
+            ASSERT_TRUE(v.open(QIODevice::ReadOnly));
+            EXPECT_EQ(v.readAll(), "keep me");
+        } else {
+            EXPECT_FALSE(QFile::exists(absent));
+        }
+    }
 }
 
 TEST(StoreJson, PropertyListValuesSurviveTheFile)
