@@ -60,7 +60,14 @@ inline bool writeRecordingProgram(const QString &path, const QString &recordPath
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    f.write("#!/bin/sh\nprintf '%s' \"$1\" > '" + QFile::encodeName(recordPath) + "'\n");
+    // The copy comes first: the panel removes its hand-off folder once the program has ended,
+    // and the record is what the test waits for.
+    const QByteArray record = QFile::encodeName(recordPath);
+    QByteArray script = "#!/bin/sh\n";
+    if (recordPath != QLatin1String("/dev/null"))
+        script += "cp \"$1\" '" + record + ".pdf'\n";
+    script += "printf '%s' \"$1\" > '" + record + "'\n";
+    f.write(script);
     f.close();
     return f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }

@@ -213,8 +213,7 @@ TEST_F(PDFDestinationsEndToEnd, WorkflowItemRunsOnTheWrittenPDF)
     const QString given = QString::fromUtf8(f.readAll());
     EXPECT_EQ(given, written.outputPath);
     std::printf("the workflow item ran with %s\n", qPrintable(given));
-    EXPECT_TRUE(runTool("pdfinfo", {given}).contains("Pages:           3"));
-    QDir(QFileInfo(given).absolutePath()).removeRecursively();
+    EXPECT_TRUE(runTool("pdfinfo", {record + ".pdf"}).contains("Pages:           3"));
     QFile::remove(fendrel::test::userWorkflowFolder() + "/Record PDF");
 }
 
