@@ -19,6 +19,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 #include <cmath>
+#include <mutex>
 
 namespace {
 
@@ -40,7 +41,7 @@ QString unescapeKey(const QString &key)
 void reportDamaged(const QString &path, const QString &why)
 {
     // Never destroyed: other threads may still read a store while the process exits.
-    static QMutex &m = *new QMutex;
+    static std::mutex &m = *new std::mutex;
     static QSet<QString> &reported = *new QSet<QString>;
     const QFileInfo fi(path);
     const QString stamp = path + QLatin1Char('@') + QString::number(fi.lastModified().toMSecsSinceEpoch())
@@ -218,7 +219,7 @@ std::shared_ptr<HXFileStore> storeFor(const QString &path)
             return doc.toJson(QJsonDocument::Indented);
         }};
     // Never destroyed: other threads may still reach a store while the process exits.
-    static QMutex &m = *new QMutex;
+    static std::mutex &m = *new std::mutex;
     static QHash<QString, std::shared_ptr<HXFileStore>> &open = *new QHash<QString, std::shared_ptr<HXFileStore>>;
     QMutexLocker lock(&m);
     auto &store = open[path];
