@@ -14,6 +14,7 @@
 
 #include <QMutex>
 #include <cups/ppd.h>
+#include <mutex>
 
 const QString JWFinishingOptionTypeKey = QStringLiteral("JWFinishingOptionTypeKey");
 const QString JWFinishingOptionTitleKey = QStringLiteral("JWFinishingOptionTitleKey");
@@ -37,7 +38,7 @@ namespace {
 
 constexpr double kDiscoveryTimeoutSeconds = 25.0;
 
-QMutex g_nimboltMutex;
+std::mutex g_nimboltMutex;
 std::vector<std::shared_ptr<KQNimboltPrinter>> g_nimboltPrinters;
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QMutex>
 #include <QRectF>
+#include <mutex>
 
 class JWPellimoPaperBox : public QFrame {
     Q_OBJECT
@@ -19,6 +20,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    mutable QMutex m_mutex;
+    mutable std::mutex m_mutex;
     QRectF m_imageableAreaRect;
 };

@@ -403,6 +403,7 @@ bool JW_PPDWrapper::findAndMarkPPDChoice(ppd_option_t *option, ppd_choice_t **fo
 }
 
 #include <QRegularExpression>
+#include <mutex>
 
 // Fills "%@" (or, in translations, "%1$@") placeholders in order.
 QString jwppd::fillTemplate(const QString &templ, const QStringList &args)
@@ -426,7 +427,7 @@ QString jwppd::fillTemplate(const QString &templ, const QStringList &args)
 
 // ---- background check -------------------------------------------------------------------------
 
-static QMutex s_modulesCheckMutex;
+static std::mutex s_modulesCheckMutex;
 static JW_PPDWrapper::ModulesCheck s_modulesCheck;
 
 void JW_PPDWrapper::setModulesCheck(ModulesCheck check)

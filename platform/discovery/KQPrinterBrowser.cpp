@@ -3,6 +3,7 @@
 #include "KQDefaults.h"
 #include "KQServiceInfo.h"
 
+#include "hx/HXHandover.h"
 #include "hx/HXLog.h"
 
 #include <avahi-client/lookup.h>
@@ -321,11 +322,11 @@ struct KQPrinterBrowser::Core : std::enable_shared_from_this<KQPrinterBrowser::C
             return;
         }
         std::weak_ptr<Core> weak = shared_from_this();
-        QMetaObject::invokeMethod(app, [weak, removed = std::move(removed), added = std::move(added)] {
+        QMetaObject::invokeMethod(app, hxHandedOver([weak, removed = std::move(removed), added = std::move(added)] {
             std::shared_ptr<Core> core = weak.lock();
             if (core)
                 core->report(removed, added);
-        }, Qt::QueuedConnection);
+        }), Qt::QueuedConnection);
     }
 
     // Main thread: tells the delegate, removals first.

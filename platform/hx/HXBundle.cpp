@@ -11,10 +11,11 @@
 #include <QLocale>
 
 #include <dlfcn.h>
+#include <mutex>
 
 namespace {
 struct Registry {
-    QMutex mutex;
+    std::mutex mutex;
     QHash<QString, HXBundle *> bundles; // never freed: bundles live as long as the process
     QHash<QString, HXBundle *> folders; // bundles opened from disk, by resolved path
     HXBundle *main = nullptr;

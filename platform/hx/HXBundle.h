@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <mutex>
 
 class HXBundle {
 public:
@@ -83,7 +84,7 @@ private:
     QVariantMap table(const QString &language, const QString &table) const;
 
     QString m_identifier;
-    mutable QMutex m_mutex;
+    mutable std::mutex m_mutex;
     QString m_root;
     QVariantMap m_info;
     void *m_handle = nullptr; // dlopen handle, never closed

@@ -1,4 +1,5 @@
 #include "HXDispatch.h"
+#include "HXHandover.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -22,13 +23,13 @@ void hxDispatchMain(QObject *context, std::function<void()> fn)
     if (context && context->thread() != QCoreApplication::instance()->thread()) {
         // A context living elsewhere still must not make fn run off the main thread.
         QPointer<QObject> guard(context);
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [guard, fn = std::move(fn)] {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), hxHandedOver([guard, fn = std::move(fn)] {
             if (guard)
                 fn();
-        }, Qt::QueuedConnection);
+        }), Qt::QueuedConnection);
         return;
     }
-    QMetaObject::invokeMethod(target, std::move(fn), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(target, hxHandedOver(std::move(fn)), Qt::QueuedConnection);
 }
 
 void hxDispatchMainAfter(int milliseconds, QObject *context, std::function<void()> fn)
@@ -50,7 +51,7 @@ namespace {
 // The longest the application's exit waits for pool work once it is cancelled.
 constexpr int kExitDrainMs = 3000;
 
-QMutex g_exitMutex;
+std::mutex g_exitMutex;
 std::vector<std::function<void()>> &exitCancellations()
 {
     static auto *list = new std::vector<std::function<void()>>; // reached at exit: never destroyed
@@ -84,7 +85,7 @@ void hxDispatchGlobal(std::function<void()> fn)
     if (!fn)
         return;
     registerDrainOnce();
-    QThreadPool::globalInstance()->start(std::move(fn));
+    QThreadPool::globalInstance()->start(hxHandedOver(std::move(fn)));
 }
 
 void hxAddExitCancellation(std::function<void()> cancel)

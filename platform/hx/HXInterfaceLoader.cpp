@@ -32,11 +32,12 @@
 
 #include <memory>
 #include <vector>
+#include <mutex>
 
 namespace {
 
 struct Registry {
-    QMutex mutex;
+    std::mutex mutex;
     QHash<QString, HXInterfaceLoader::WidgetFactory> widgets;
     QHash<QString, HXInterfaceLoader::ControllerFactory> controllers;
     QHash<QString, HXInterfaceLoader::ObjectFactory> formatters;
@@ -162,9 +163,9 @@ public:
     Builder *operator->() const { return m_builder.get(); }
 
 private:
-    static QMutex &mutex()
+    static std::mutex &mutex()
     {
-        static QMutex m;
+        static std::mutex m;
         return m;
     }
     static std::vector<std::unique_ptr<Builder>> &idle()
@@ -178,7 +179,7 @@ private:
 // Descriptions of bundles already found sound: each is checked once per process. Classes are
 // only ever added to the registry, so a description once sound stays sound.
 struct CheckedDescriptions {
-    QMutex mutex;
+    std::mutex mutex;
     QSet<QByteArray> sound;
 };
 

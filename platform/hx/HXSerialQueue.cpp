@@ -1,4 +1,5 @@
 #include "HXSerialQueue.h"
+#include "HXHandover.h"
 
 #include <QMetaObject>
 #include <QObject>
@@ -25,7 +26,7 @@ HXSerialQueue::HXSerialQueue(const QString &name) : d(std::make_unique<Private>(
 HXSerialQueue::~HXSerialQueue()
 {
     // Queued tasks run before the quit request, which is queued behind them.
-    QMetaObject::invokeMethod(d->worker, [t = &d->thread] { t->quit(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(d->worker, hxHandedOver([t = &d->thread] { t->quit(); }), Qt::QueuedConnection);
     d->thread.wait();
 }
 
@@ -37,7 +38,7 @@ QString HXSerialQueue::name() const
 void HXSerialQueue::async(std::function<void()> task)
 {
     if (task)
-        QMetaObject::invokeMethod(d->worker, std::move(task), Qt::QueuedConnection);
+        QMetaObject::invokeMethod(d->worker, hxHandedOver(std::move(task)), Qt::QueuedConnection);
 }
 
 void HXSerialQueue::asyncAfter(int milliseconds, std::function<void()> task)
@@ -45,9 +46,9 @@ void HXSerialQueue::asyncAfter(int milliseconds, std::function<void()> task)
     if (!task)
         return;
     QObject *worker = d->worker;
-    QMetaObject::invokeMethod(worker, [worker, milliseconds, task = std::move(task)]() mutable {
+    QMetaObject::invokeMethod(worker, hxHandedOver([worker, milliseconds, task = std::move(task)]() mutable {
         QTimer::singleShot(milliseconds, worker, std::move(task));
-    }, Qt::QueuedConnection);
+    }), Qt::QueuedConnection);
 }
 
 void HXSerialQueue::sync(std::function<void()> task)
@@ -59,11 +60,13 @@ void HXSerialQueue::sync(std::function<void()> task)
         return;
     }
     QSemaphore done;
-    QMetaObject::invokeMethod(d->worker, [&] {
+    QMetaObject::invokeMethod(d->worker, hxHandedOver([&] {
         task();
+        hxHandoverRelease(&done);
         done.release();
-    }, Qt::QueuedConnection);
+    }), Qt::QueuedConnection);
     done.acquire();
+    hxHandoverAcquire(&done);
 }
 
 bool HXSerialQueue::isCurrent() const

@@ -17,6 +17,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
+#include <mutex>
 
 class HXUserDefaults : public HXObject {
 public:
@@ -69,7 +70,7 @@ private:
 
     QString m_path;
     std::shared_ptr<HXFileStore> m_store;
-    QMutex m_mutex;
+    std::mutex m_mutex;
     bool m_loaded = false;
     QVariantMap m_values;
     QVariantMap m_registered;

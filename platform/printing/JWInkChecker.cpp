@@ -4,6 +4,7 @@
 #include "JWInkChecker.h"
 #include "JWPrinterPrivate.h"
 
+#include "hx/HXHandover.h"
 #include "hx/HXNotificationCenter.h"
 
 #include <QCoreApplication>
@@ -170,10 +171,10 @@ JWStatus JWInkChecker::checkInk(bool notify)
     std::weak_ptr<JWInkChecker> weak = weak_from_this();
     JWRunNetworkWork([queue, deviceURI, weak, notify, app] {
         const QVariantMap supplies = fetchSupplies(queue, deviceURI);
-        QMetaObject::invokeMethod(app, [weak, supplies, notify] {
+        QMetaObject::invokeMethod(app, hxHandedOver([weak, supplies, notify] {
             if (auto self = weak.lock())
                 self->deliver(supplies, notify);
-        }, Qt::QueuedConnection);
+        }), Qt::QueuedConnection);
     });
     return kJWNoErr;
 }

@@ -1,6 +1,7 @@
 #include "JWJobSubmit.h"
 #include "JWWorkflow.h"
 #include "JWHandOffFolder.h"
+#include "hx/HXHandover.h"
 #include "hx/HXLog.h"
 #include "JWPrintSettings.h"
 
@@ -211,15 +212,15 @@ QFuture<JWJobSubmitResult> JWJobSubmitAsync(const QString &queue, const QString 
                                             const JWJobAttributeContext &context)
 {
     QPointer<QObject> target = receiver ? receiver : QCoreApplication::instance();
-    return QtConcurrent::run([=]() {
+    return QtConcurrent::run(hxHandedOver([=]() {
         JWJobSubmitResult result;
         result.status = JWJobSubmit(queue, documentPath, mimeType, settings, &result.jobID, context, &result.message);
         if (done) {
             if (QObject *t = target.data())
-                QMetaObject::invokeMethod(t, [done, result] { done(result); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(t, hxHandedOver([done, result] { done(result); }), Qt::QueuedConnection);
         }
         return result;
-    });
+    }));
 }
 
 QFuture<JWJobSubmitResult> JWJobSubmitAsync(const QString &queue, const QString &documentPath,
@@ -311,7 +312,7 @@ JWStatus JWSaveDocumentForDestination(const JWDestinationRequest &request, JWDes
             if (app && QThread::currentThread() == app->thread())
                 QDesktopServices::openUrl(url);
             else if (app)
-                QMetaObject::invokeMethod(app, [url] { QDesktopServices::openUrl(url); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(app, hxHandedOver([url] { QDesktopServices::openUrl(url); }), Qt::QueuedConnection);
         }
         return finish(kJWNoErr);
     }

@@ -24,9 +24,9 @@ const QString kZNWPrintAdminRight = QStringLiteral("system.jobweaver");
 
 namespace {
 
-QMutex &promptMutex()
+std::mutex &promptMutex()
 {
-    static QMutex m;
+    static std::mutex m;
     return m;
 }
 

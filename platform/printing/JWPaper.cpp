@@ -15,6 +15,7 @@
 #include <cups/pwg.h>
 
 #include <cmath>
+#include <mutex>
 
 Q_LOGGING_CATEGORY(lcJWPaper, "fendrel.printing.paper")
 
@@ -194,7 +195,7 @@ bool plausibleMargin(double points)
 void reportImplausiblePPDValue(ppd_file_t *ppd, const char *what, double value)
 {
     // Never destroyed: a worker may still open a PPD while the process exits.
-    static QMutex &mutex = *new QMutex;
+    static std::mutex &mutex = *new std::mutex;
     static QSet<QString> &reported = *new QSet<QString>;
     const QString key = QStringLiteral("%1:%2:%3").arg(quintptr(ppd)).arg(QLatin1String(what)).arg(value);
     QMutexLocker lock(&mutex);

@@ -3,6 +3,8 @@
 // asked on the library's own worker pool and answered on the main thread.
 #include "JWPrinterPrivate.h"
 
+#include "platform/hx/HXHandover.h"
+
 #include <QCoreApplication>
 #include <QPointer>
 #include <QThread>
@@ -41,10 +43,10 @@ void deliverOnMain(const AnswerTarget &target, std::function<void()> fn)
     QCoreApplication *app = QCoreApplication::instance();
     if (!app)
         return;
-    QMetaObject::invokeMethod(app, [target, fn = std::move(fn)] {
+    QMetaObject::invokeMethod(app, hxHandedOver([target, fn = std::move(fn)] {
         if (!target.hasContext || target.guard)
             fn();
-    }, Qt::QueuedConnection);
+    }), Qt::QueuedConnection);
 }
 
 } // namespace
@@ -87,7 +89,7 @@ int JWMainThreadRequestCount()
 void JWRunNetworkWork(std::function<void()> work)
 {
     if (work)
-        networkPool()->start(std::move(work));
+        networkPool()->start(hxHandedOver(std::move(work)));
 }
 
 void JWPrinterCopyStateAsync(JWPrinter printer, QObject *context,
@@ -140,11 +142,11 @@ void JWCopyDefaultPrinterAsync(QObject *context, std::function<void(JWStatus, JW
             return;
         }
         // The printer goes back to the library when nobody is there to take it.
-        QMetaObject::invokeMethod(app, [target, done, status, printer] {
+        QMetaObject::invokeMethod(app, hxHandedOver([target, done, status, printer] {
             if (done && (!target.hasContext || target.guard))
                 done(status, printer);
             else
                 JWRelease(printer);
-        }, Qt::QueuedConnection);
+        }), Qt::QueuedConnection);
     });
 }

@@ -4,6 +4,7 @@
 #include "JWPrinterMonitor.h"
 #include "JWPrinterPrivate.h"
 
+#include "hx/HXHandover.h"
 #include "hx/HXNotificationCenter.h"
 
 #include <QCoreApplication>
@@ -58,7 +59,7 @@ void onMain(F f)
     JWPrinterMonitor *monitor = JWPrinterMonitor::instance();
     if (!monitor)
         return;
-    QMetaObject::invokeMethod(monitor, std::move(f), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(monitor, hxHandedOver(std::move(f)), Qt::QueuedConnection);
 }
 
 void announceListChange()
@@ -287,7 +288,7 @@ void jwprinter::announceQueueState(const QString &name, const QVariantMap &state
     JWPrinterMonitor *monitor = JWPrinterMonitor::instance();
     if (!monitor)
         return;
-    QMetaObject::invokeMethod(monitor, [name, state] {
+    QMetaObject::invokeMethod(monitor, hxHandedOver([name, state] {
         emit JWPrinterMonitor::instance()->printerStateChanged(name, state);
-    }, Qt::QueuedConnection);
+    }), Qt::QueuedConnection);
 }

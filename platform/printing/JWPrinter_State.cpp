@@ -11,6 +11,7 @@
 #include <chrono>
 #include <pwd.h>
 #include <unistd.h>
+#include <mutex>
 
 using namespace jwprinter;
 using Clock = std::chrono::steady_clock;
@@ -32,14 +33,14 @@ struct StateEntry {
 // The caches live on the heap and are never destroyed: list rebuilds run on worker threads that
 // may still be finishing while the process exits, after static destructors have begun.
 struct StateCache {
-    QMutex stateMutex;
+    std::mutex stateMutex;
     QHash<QString, StateEntry> states;
     // A reply asked for before its queue's state was last forgotten describes the queue as it was
     // before the change that made us forget (a resume, a monitor event): it must not be recorded.
     uint64_t generation = 0;
     QHash<QString, uint64_t> forgottenAt;
     uint64_t allForgottenAt = 0;
-    QMutex defaultMutex;
+    std::mutex defaultMutex;
     QString serverDefault;
     Clock::time_point serverDefaultAt;
     bool serverDefaultKnown = false;
@@ -122,7 +123,7 @@ void recordServerDefault(const QString &name)
 // One refresh of a queue's state at a time, on a worker; announced when it differs from `shown`.
 static void refreshStateInBackground(JWPrinter printer, const QVariantMap &shown)
 {
-    static QMutex *const mutex = new QMutex;
+    static std::mutex *const mutex = new std::mutex;
     static QSet<QString> *const inFlight = new QSet<QString>;
     {
         QMutexLocker lock(mutex);

@@ -22,6 +22,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 #include <cmath>
+#include <mutex>
 
 const QString kJWStoreWriteRefusedNotification = QStringLiteral("JWStoreWriteRefused");
 
@@ -45,7 +46,7 @@ QString unescapeKey(const QString &key)
 void reportDamaged(const QString &path, const QString &why)
 {
     // Never destroyed: other threads may still read a store while the process exits.
-    static QMutex &m = *new QMutex;
+    static std::mutex &m = *new std::mutex;
     static QSet<QString> &reported = *new QSet<QString>;
     const QFileInfo fi(path);
     const QString stamp = path + QLatin1Char('@') + QString::number(fi.lastModified().toMSecsSinceEpoch())
@@ -223,7 +224,7 @@ std::shared_ptr<HXFileStore> storeFor(const QString &path)
             return doc.toJson(QJsonDocument::Indented);
         }};
     // Never destroyed: other threads may still reach a store while the process exits.
-    static QMutex &m = *new QMutex;
+    static std::mutex &m = *new std::mutex;
     static QHash<QString, std::shared_ptr<HXFileStore>> &open = *new QHash<QString, std::shared_ptr<HXFileStore>>;
     QMutexLocker lock(&m);
     auto &store = open[path];

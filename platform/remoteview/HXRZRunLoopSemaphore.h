@@ -5,6 +5,7 @@
 
 #include <QMutex>
 #include <memory>
+#include <mutex>
 
 class QEventLoop;
 
@@ -26,7 +27,7 @@ public:
 
 private:
     Mode m_mode;
-    QMutex m_lock;
+    std::mutex m_lock;
     bool m_signalled = false;
     QEventLoop *m_loop = nullptr;
 };

@@ -4,6 +4,7 @@
 
 #include "discovery/KQPrinter.h"
 #include "hx/HXDispatch.h"
+#include "hx/HXHandover.h"
 #include "hx/HXLog.h"
 #include "hx/HXSheetPresenter.h"
 
@@ -345,7 +346,7 @@ void KQQueueCreationController::startQueueCreation()
     std::shared_ptr<KQPrinter> printer = m_printer;
     hxDispatchGlobal([guard, work, printer] {
         const QString name = createQueue(*printer, *work);
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [guard, work, name] {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), hxHandedOver([guard, work, name] {
             if (!guard || guard->m_reported) {
                 // Cancelled meanwhile: a queue made for nobody goes again.
                 if (!name.isEmpty() && work->created)
@@ -353,7 +354,7 @@ void KQQueueCreationController::startQueueCreation()
                 return;
             }
             guard->finish(name);
-        }, Qt::QueuedConnection);
+        }), Qt::QueuedConnection);
     });
 }
 
