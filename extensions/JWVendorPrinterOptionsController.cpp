@@ -21,8 +21,10 @@
 #include "platform/printing/JWPrinter.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <cxxabi.h>
+#include <dlfcn.h>
 #include <cstdlib>
 #include <exception>
 #include <typeinfo>
@@ -41,8 +43,33 @@ const QString kJWVarrowFolderKey = QStringLiteral("com.fendrel.print.VarrowFolde
 #ifndef FENDREL_INSTALL_PREFIX
 #define FENDREL_INSTALL_PREFIX "/usr/local"
 #endif
+#ifndef FENDREL_BUILD_LIBRARY_DIR
+#define FENDREL_BUILD_LIBRARY_DIR ""
+#define FENDREL_BUILD_PRINTERS_DIR ""
+#define FENDREL_BUILD_VARROW_DIR ""
+#endif
 
 namespace {
+
+// Whether this library was loaded from its build tree rather than from an installation: a build
+// tree keeps its own plug-in folders, which no install step copies anywhere.
+bool loadedFromBuildTree()
+{
+    static const bool fromBuild = [] {
+        Dl_info where{};
+        if (!dladdr(reinterpret_cast<void *>(&JWVarrowFolder), &where) || !where.dli_fname)
+            return false;
+        const QString folder = QFileInfo(QFile::decodeName(where.dli_fname)).canonicalPath();
+        const QString built = QFileInfo(QStringLiteral(FENDREL_BUILD_LIBRARY_DIR)).canonicalFilePath();
+        return !built.isEmpty() && folder == built;
+    }();
+    return fromBuild;
+}
+
+QString treeFolder(const QString &built, const QString &installed)
+{
+    return loadedFromBuildTree() && QFileInfo(built).isDir() ? built : installed;
+}
 
 QString folderSetting(const QString &key, const QString &fallback)
 {
@@ -83,12 +110,14 @@ void JWVendorPrinterOptionsController::setRunningAsRootCheck(std::function<bool(
 
 QString JWPrintersFolder()
 {
-    return folderSetting(kJWPrintersFolderKey, QStringLiteral(FENDREL_INSTALL_PREFIX "/share/fendrel/Printers"));
+    return folderSetting(kJWPrintersFolderKey, treeFolder(QStringLiteral(FENDREL_BUILD_PRINTERS_DIR),
+                                                          QStringLiteral(FENDREL_INSTALL_PREFIX "/share/fendrel/Printers")));
 }
 
 QString JWVarrowFolder()
 {
-    return folderSetting(kJWVarrowFolderKey, QStringLiteral(FENDREL_INSTALL_PREFIX "/lib/fendrel/Varrow"));
+    return folderSetting(kJWVarrowFolderKey, treeFolder(QStringLiteral(FENDREL_BUILD_VARROW_DIR),
+                                                        QStringLiteral(FENDREL_INSTALL_PREFIX "/lib/fendrel/Varrow")));
 }
 
 JWVendorPrinterOptionsController::JWVendorPrinterOptionsController(QObject *parent)
