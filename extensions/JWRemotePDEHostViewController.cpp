@@ -37,7 +37,9 @@ HXZRBInterface RemotePDEHostInterface()
 
 namespace {
 const QString kPrintSelectionOnlyKey = QStringLiteral("com.zelto.print.PrintSettings.JWPrintSelectionOnly");
-constexpr double kReplyWaitSeconds = 5.0;
+// A reply is sent at once by a live service (the work that takes time is answered later, as an
+// AsyncMessageFinished), so a short deadline tells a hung one.
+constexpr double kReplyWaitSeconds = 2.0;
 
 // The notifications that reach the service as fresh tickets and then their name.
 const QStringList &forwardedNotifications()
@@ -162,9 +164,14 @@ std::optional<QVariantMap> JWRemotePDEHostViewController::sendMessageToRemote(co
     });
     // Undeliverable: the error was logged; waiting for a reply that cannot come helps nobody.
     if (!serviceTerminated()) {
+        QPointer<JWRemotePDEHostViewController> self(this);
         m_waits.insert(semaphore.get());
-        semaphore->wait(kReplyWaitSeconds);
+        const bool answered = semaphore->wait(kReplyWaitSeconds);
+        if (!self)
+            return std::nullopt;
         m_waits.remove(semaphore.get());
+        if (!answered && !serviceTerminated())
+            serviceMissedDeadline(message.value(HostMessage).toString());
     }
     if (m_semaphore == semaphore)
         m_semaphore.reset();
@@ -444,6 +451,15 @@ void JWRemotePDEHostViewController::updatePPDMarkedOptions()
         return;
     sendMessageToRemote({{HostMessage, UpdatePPDMarkedOptions}, {PPDMarkedOptionsDict, MarkedPPDOptionsDictionary()},
                          {PrintSettingsDict, *settings}});
+}
+
+void JWRemotePDEHostViewController::serviceMissedDeadline(const QString &messageName)
+{
+    if (serviceTerminated())
+        return;
+    qCWarning(lcFendrelExtensions).noquote()
+        << QStringLiteral("The remote pane service did not answer %1 in time; it is ended").arg(messageName);
+    endService(QStringLiteral("no answer to %1 in time").arg(messageName));
 }
 
 void JWRemotePDEHostViewController::viewServiceDidTerminateWithError(const QString &error)

@@ -50,10 +50,21 @@ void JWPrintPanelController::printButtonClicked(QObject *sender)
 
 void JWPrintPanelController::doPrint()
 {
-    if (!m_printInfo || m_dismissalCode >= 0)
+    if (!m_printInfo || m_dismissalCode >= 0 || m_checkingPanes)
         return;
     m_lastUsedPresetObject = m_printInfo->presetObject();
-    if (!canPrint()) {
+    QPointer<JWPrintPanelController> self(this);
+    m_checkingPanes = true;
+    const bool allowed = canPrint();
+    if (!self)
+        return;
+    m_checkingPanes = false;
+    if (m_heldDialogDone) {
+        const int64_t code = *std::exchange(m_heldDialogDone, std::nullopt);
+        doDialogDone(code);
+        return;
+    }
+    if (!allowed) {
         qCCritical(lcFendrelPanel, "Cannot Dismiss Print Panel - print option returned false from shouldAllowPrint");
         HXBeep();
         return;
@@ -75,13 +86,15 @@ void JWPrintPanelController::doPrint()
 
 bool JWPrintPanelController::canPrint()
 {
-    // Hidden panes are asked too; a pane that does not apply answers YES.
-    const auto asks = [this](Role role) {
-        JWPrintOptionController *p = pane(role);
+    // Hidden panes are asked too; a pane that does not apply answers YES. A pane whose answer
+    // was waited for may find the panel gone: nothing more is asked then.
+    QPointer<JWPrintPanelController> self(this);
+    const auto asks = [this, self](Role role) {
+        JWPrintOptionController *p = self ? pane(role) : nullptr;
         return !p || p->shouldAllowPrint();
     };
     bool allowed = asks(Role::PrinterOptions) && asks(Role::StandardOptions) &&
-                   (!m_appOptions || m_appOptions->shouldAllowPrint());
+                   (!self || !m_appOptions || m_appOptions->shouldAllowPrint());
     for (Role role : {Role::PageAttributes, Role::MediaQuality, Role::Layout, Role::PaperHandling, Role::Watermark,
                       Role::OptionalJobSecurity, Role::FinishingOptions, Role::Fax, Role::VendorPrinterOptions}) {
         if (!allowed)
@@ -196,6 +209,10 @@ void JWPrintPanelController::doDialogDone(int64_t code)
 {
     if (m_dismissalCode >= 0 || !m_printInfo)
         return;
+    if (m_checkingPanes) {
+        m_heldDialogDone = code; // ends once the print check's frame has returned
+        return;
+    }
     m_dismissalCode = code;
     QPointer<JWPrintPanelController> self(this);
     const auto info = m_printInfo; // the print info outlives everything below

@@ -277,6 +277,14 @@ void HXRemoteViewController::serviceEnded(const QString &error)
     viewServiceDidTerminateWithError(error);
 }
 
+void HXRemoteViewController::endService(const QString &reason)
+{
+    // SIGKILL ends a stopped process too; its exit is reaped by the process object later.
+    if (m_process)
+        m_process->kill();
+    serviceEnded(reason);
+}
+
 HXRemoteServiceProxy *HXRemoteViewController::serviceViewControllerProxyWithErrorHandler(HXRemoteServiceProxy::ErrorHandler handler)
 {
     m_proxy.m_errorHandler = std::move(handler);

@@ -77,6 +77,9 @@ public:
     // Called once, when the service has gone (ended, killed, or cut off for a bad message).
     virtual void viewServiceDidTerminateWithError(const QString &error);
     bool serviceTerminated() const { return m_terminated; }
+    // Ends the service as if it had died (killed, connection closed, the end reported once): for
+    // a service that missed a deadline, which must never be waited on again.
+    void endService(const QString &reason);
     qint64 servicePid() const;
 
 protected:

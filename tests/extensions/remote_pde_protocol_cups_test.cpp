@@ -207,7 +207,7 @@ TEST_F(RemotePDEProtocol, AFinishForAnotherPanelDoesNotEndThisPanelsWait)
     ASSERT_TRUE(b->asyncReplyMessageDict().has_value()) << "the other panel keeps its outcome";
     EXPECT_EQ(b->asyncReplyMessageDict()->value(ReplyOSStatusKey), 5);
     EXPECT_FALSE(a->asyncReplyMessageDict().has_value());
-    EXPECT_FALSE(host->remotePDEAsyncSemaphore());
+    EXPECT_FALSE(host->hasAsyncCalls());
     EXPECT_FALSE(a->allowedToDismiss());
 }
 
