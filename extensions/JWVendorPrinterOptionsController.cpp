@@ -522,15 +522,25 @@ bool JWVendorPrinterOptionsController::shouldAllowPrint()
     // A remote panel's answer is waited for with the event loop turning: the pane may be gone
     // after any of them, and then has nothing more to say.
     QPointer<JWVendorPrinterOptionsController> self(this);
+    m_printCheckCancelled = false;
     const auto plugins = m_pdeList;
     for (const auto &plugin : plugins) {
         const bool allowed = plugin->allowedToDismiss();
         if (!self)
             return true;
+        if (m_printCheckCancelled)
+            return false;
         if (!allowed)
             return false;
     }
     return true;
+}
+
+void JWVendorPrinterOptionsController::printCheckCancelled()
+{
+    m_printCheckCancelled = true;
+    if (m_remote)
+        m_remote->signalPendingWait();
 }
 
 void JWVendorPrinterOptionsController::printWindowWillClose(bool closedWithoutPrinting)

@@ -104,6 +104,8 @@ public:
 
 public Q_SLOTS:
     void printWindowWillClose(bool closedWithoutPrinting);
+    // The panel is ending while this pane's print check waits: the waits end, nothing more is asked.
+    void printCheckCancelled();
 
 private:
     void printerDidChange();
@@ -127,6 +129,7 @@ private:
     std::vector<HXObservationToken> m_notifications;
     bool m_observingPPDChanges = false;
     bool m_observingServiceDeath = false;
+    bool m_printCheckCancelled = false;
     bool m_serviceEnded = false; // a service of this pane died: its note stays until the next printer
     QPointer<QLabel> m_serviceEndedNote;
 };

@@ -87,10 +87,12 @@ void JWPrintPanelController::doPrint()
 bool JWPrintPanelController::canPrint()
 {
     // Hidden panes are asked too; a pane that does not apply answers YES. A pane whose answer
-    // was waited for may find the panel gone: nothing more is asked then.
+    // was waited for may find the panel gone or ending: nothing more is asked then.
     QPointer<JWPrintPanelController> self(this);
     const auto asks = [this, self](Role role) {
-        JWPrintOptionController *p = self ? pane(role) : nullptr;
+        if (!self || m_heldDialogDone)
+            return false;
+        JWPrintOptionController *p = pane(role);
         return !p || p->shouldAllowPrint();
     };
     bool allowed = asks(Role::PrinterOptions) && asks(Role::StandardOptions) &&
@@ -211,6 +213,9 @@ void JWPrintPanelController::doDialogDone(int64_t code)
         return;
     if (m_checkingPanes) {
         m_heldDialogDone = code; // ends once the print check's frame has returned
+        // A pane waiting on a remote panel's answer stops asking.
+        if (QObject *vendor = pane(Role::VendorPrinterOptions))
+            QMetaObject::invokeMethod(vendor, "printCheckCancelled");
         return;
     }
     m_dismissalCode = code;
