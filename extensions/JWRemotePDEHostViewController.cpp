@@ -281,6 +281,12 @@ QVariantMap JWRemotePDEHostViewController::printSessionSetDestination(const QVar
         const QVariantMap change = changeValue.toMap();
         const uint16_t type = uint16_t(change.value(kJWDestTypeKey).toLongLong() & 0xFFFF);
         const QVariant location = change.value(kJWDestLocationKey);
+        // A viewer or workflow destination opens or runs what its location names: a service
+        // never chooses that for the user.
+        if (type == kJWDestinationPreview || type == kJWDestinationProcessPDF) {
+            qCWarning(lcFendrelExtensions, "A remote pane service asked for a viewer or workflow destination: refused");
+            return {{ReplyOSStatusKey, int32_t(kJWParamErr)}};
+        }
         status = JWSessionSetDestination(m_printInfo->JWPrintSession(), m_printInfo->JWPrintSettings(), type,
                                          change.value(kJWDestFormatKey).toString(),
                                          location.isValid() ? QUrl(location.toString()) : QUrl());

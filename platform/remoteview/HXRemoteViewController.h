@@ -28,6 +28,10 @@ struct HXRemoteViewControllerParameters {
 
 class HXRemoteViewController;
 
+// "<runtime folder>/fendrel", made with mode 0700 when missing and checked to be this user's own
+// private folder and no link; empty (with *error) when it is not. Local sockets go only there.
+QString HXRemoteViewPrivateFolder(QString *error);
+
 // The service view controller as the host reaches it.
 class HXRemoteServiceProxy {
 public:
