@@ -208,6 +208,17 @@ TEST_F(RemotePDEProtocol, TheServicesMessagesActOnThePrintInfoAndAreNotEchoed)
     uint16_t type = 0;
     JWSessionGetDestinationType(fx.info->JWPrintSession(), nullptr, &type);
     EXPECT_EQ(type, 1) << "the low 16 bits";
+    // The viewer and the workflow destinations run or open what their location names: never
+    // chosen by a service.
+    for (int refused : {4, 5}) {
+        const auto answer = service.ask({{RemotePDEMessage, PrintSessionSetDestination},
+                                         {JWDictKeyValue, QVariantMap{{"JWDestType", refused}, {"JWDestFormat", "application/pdf"},
+                                                                      {"JWDestLocation", "file:///bin/sh"}}}});
+        ASSERT_TRUE(answer);
+        EXPECT_NE(answer->value(ReplyOSStatusKey).toInt(), 0) << refused;
+        JWSessionGetDestinationType(fx.info->JWPrintSession(), nullptr, &type);
+        EXPECT_EQ(type, 1) << refused;
+    }
 
     service.ask({{RemotePDEMessage, SetDefaultButtonTitle}, {DefaultButtonTitle, "Send"}});
     EXPECT_EQ(fx.info->printButtonTitle(), "Send");

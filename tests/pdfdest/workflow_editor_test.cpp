@@ -262,6 +262,29 @@ TEST_F(WorkflowEditorTest, AStoppedAgentNeverFreezesTheSheet)
     fendrel::test::processEventsFor(100);
 }
 
+TEST(WorkflowAgentSocketTest, TheSocketFolderIsThisUsersOwnAndNoLink)
+{
+    // A link in the runtime folder under the folder's name: its target keeps its mode, and no
+    // socket is placed through it.
+    QTemporaryDir runtime, target;
+    ::chmod(QFile::encodeName(runtime.path()).constData(), 0700);
+    ::chmod(QFile::encodeName(target.path()).constData(), 0755);
+    ASSERT_TRUE(QFile::link(target.path(), runtime.path() + "/fendrel"));
+    const QByteArray old = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const QString refused = JWZRBSupport::socketPathFor(kJWFendrelToolAgentService);
+    QFile::remove(runtime.path() + "/fendrel");
+    const QString made = JWZRBSupport::socketPathFor(kJWFendrelToolAgentService);
+    qputenv("XDG_RUNTIME_DIR", old);
+    EXPECT_TRUE(refused.isEmpty()) << refused.toStdString();
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(target.path()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0755u) << "the link's target was not touched";
+    EXPECT_EQ(made, runtime.path() + "/fendrel/" + kJWFendrelToolAgentService);
+    ASSERT_EQ(::lstat(QFile::encodeName(runtime.path() + "/fendrel").constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
 TEST_F(WorkflowEditorTest, AgentTakesFileURLsOnly)
 {
     auto agent = JWZRBSupport::zrbSupportFor(kJWFendrelToolAgentService);
