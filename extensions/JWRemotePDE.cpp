@@ -7,6 +7,7 @@
 #include "platform/remoteview/HXRemoteView.h"
 
 #include <QMetaObject>
+#include <QTimer>
 
 using namespace JWRemotePDEProtocol;
 
@@ -91,7 +92,14 @@ std::optional<QVariantMap> JWRemotePDE::sendAsync(const QString &name)
     bool finished = call->outcome.has_value();
     if (!finished && sent && controller && !controller->communicationWithRemotePaused() && controller->validPDEPlugin()
         && !host->serviceTerminated()) {
-        finished = call->semaphore->wait(kJWRemotePDEAsyncDeadlineSeconds);
+        QTimer deadline; // ends the service even from inside a wait nested in this one
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, controller.data(), [controller, name] {
+            if (controller)
+                controller->serviceMissedDeadline(name);
+        });
+        deadline.start(int(kJWRemotePDEAsyncDeadlineSeconds * 1000));
+        finished = call->semaphore->wait(kJWRemotePDEAsyncDeadlineSeconds + 1) && call->outcome.has_value();
         if (!finished && controller && !host->serviceTerminated())
             controller->serviceMissedDeadline(name);
     }

@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 #include <cups/ppd.h>
 
@@ -166,12 +167,19 @@ std::optional<QVariantMap> JWRemotePDEHostViewController::sendMessageToRemote(co
     if (!serviceTerminated()) {
         QPointer<JWRemotePDEHostViewController> self(this);
         m_waits.insert(semaphore.get());
-        const bool answered = semaphore->wait(kReplyWaitSeconds);
+        // The deadline ends the service from inside whatever wait runs then: a wait nested in
+        // this one does not hold it up, and the death wakes them all.
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        const QString name = message.value(HostMessage).toString();
+        connect(&deadline, &QTimer::timeout, this, [this, name] { serviceMissedDeadline(name); });
+        deadline.start(int(kReplyWaitSeconds * 1000));
+        const bool answered = semaphore->wait(kReplyWaitSeconds + 1);
         if (!self)
             return std::nullopt;
         m_waits.remove(semaphore.get());
         if (!answered && !serviceTerminated())
-            serviceMissedDeadline(message.value(HostMessage).toString());
+            serviceMissedDeadline(name);
     }
     if (m_semaphore == semaphore)
         m_semaphore.reset();
