@@ -42,6 +42,7 @@ protected:
     void TearDown() override { HXSheetPresenter::setResponder(nullptr); }
 
     struct Panel {
+        QObject scope; // what runs later for this panel ends with it
         std::shared_ptr<HXPrintInfo> info = HXPrintInfo::create();
         std::unique_ptr<JWPrintPanelController> panel;
         QList<int> ended;
@@ -79,7 +80,7 @@ protected:
         QObject::connect(p->panel.get(), &JWPrintPanelController::dialogDone, p->panel.get(), [raw](int code) {
             raw->ended.append(code);
             if (raw->freeOnEnd)
-                QTimer::singleShot(0, [raw] { raw->panel.reset(); });
+                QTimer::singleShot(0, &raw->scope, [raw] { raw->panel.reset(); });
         });
         return p;
     }
