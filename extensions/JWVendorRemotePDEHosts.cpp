@@ -54,14 +54,17 @@ public:
     }
     void terminateRemotePDEHost(bool allArchitectures) override
     {
-        // The host whose service died goes, whichever architecture is in use.
+        // The host whose service died goes, whichever architecture is in use; a live one stays.
+        bool letGoDead = false;
         for (Pair *pair : {&m_intel, &m_arm})
-            if (pair->host && pair->host->serviceTerminated())
+            if (pair->host && pair->host->serviceTerminated()) {
                 pair->letGo();
+                letGoDead = true;
+            }
         if (allArchitectures) {
             m_intel.letGo();
             m_arm.letGo();
-        } else if (m_currentArchitecture) {
+        } else if (m_currentArchitecture && !letGoDead) {
             inUse().letGo();
         }
     }
