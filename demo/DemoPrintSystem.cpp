@@ -1,8 +1,12 @@
 #include "DemoPrintSystem.h"
 
+#include "extensions/JWVendorPrinterOptionsController.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTextStream>
 #include <cstdlib>
 
@@ -91,6 +95,12 @@ bool DemoPrintSystem::startPrivate(QString *error)
     }
     QProcess start;
     start.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // The vendor queue names its plug-ins in the folder this panel looks in, so that its vendor
+    // and remote panes show with no set-up.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("FENDREL_VENDOR_PRINTERS_DIR"), JWPrintersFolder());
+    environment.insert(QStringLiteral("FENDREL_VENDOR_BUILD_DIR"), QFileInfo(JWPrintersFolder()).absolutePath());
+    start.setProcessEnvironment(environment);
     start.start(QStringLiteral("bash"), {m_script, QStringLiteral("start"), m_dir->path()});
     if (!start.waitForFinished(180000) || start.exitStatus() != QProcess::NormalExit || start.exitCode() != 0) {
         *error = QStringLiteral("the private printing system did not start: %1")

@@ -3,6 +3,9 @@
 #include "JWPDEPlugIn.h"
 
 #include "platform/hx/HXBundle.h"
+#include "platform/hx/HXLog.h"
+
+#include <QFileInfo>
 
 #include <exception>
 
@@ -22,9 +25,26 @@ HXBundle *JWPDEPlugInLoader::bundleAtPath(const QString &path, const QStringList
     if (resolved.isEmpty())
         return fail<HXBundle *>(error, QStringLiteral("%1 is missing or lies outside the plug-in folders (%2)")
                                            .arg(path, pluginFolders.join(QStringLiteral(", "))));
+    QString root;
+    for (const QString &folder : pluginFolders)
+        if (HXBundle::resolvedPathInFolders(path, {folder}) == resolved) {
+            root = folder;
+            break;
+        }
+    if (const QString why = HXBundle::writableByOthers(resolved, root); !why.isEmpty()) {
+        qCWarning(lcFendrelExtensions).noquote() << "Refused the bundle" << resolved << ":" << why;
+        return fail<HXBundle *>(error, why);
+    }
     HXBundle *bundle = HXBundle::bundleWithPath(resolved);
     if (!bundle)
         return fail<HXBundle *>(error, QStringLiteral("%1 is no bundle (no readable Info.json)").arg(resolved));
+    const QString executable = bundle->executablePath();
+    if (const QString why = executable.isEmpty() || !QFileInfo::exists(executable) ? QString()
+                                                                                   : HXBundle::writableByOthers(executable, resolved);
+        !why.isEmpty()) {
+        qCWarning(lcFendrelExtensions).noquote() << "Refused the bundle" << resolved << ":" << why;
+        return fail<HXBundle *>(error, why);
+    }
     return bundle;
 }
 

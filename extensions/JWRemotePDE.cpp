@@ -7,6 +7,7 @@
 #include "platform/remoteview/HXRemoteView.h"
 
 #include <QMetaObject>
+#include <QTimer>
 
 using namespace JWRemotePDEProtocol;
 
@@ -17,7 +18,10 @@ JWRemotePDE::JWRemotePDE(const QString &pdeID, const QString &pdeTitle, QWidget 
     setPluginView(remotePDEView);
 }
 
-JWRemotePDE::~JWRemotePDE() = default;
+JWRemotePDE::~JWRemotePDE()
+{
+    m_alive.reset();
+}
 
 QString JWRemotePDE::description() const
 {
@@ -75,23 +79,35 @@ std::optional<QVariantMap> JWRemotePDE::sendAsync(const QString &name)
 {
     m_asyncReply.reset();
     auto host = remotePDEHost();
-    if (!host || !m_controller)
+    if (!host || !m_controller || host->serviceTerminated())
         return std::nullopt;
-    auto semaphore = HXRZRunLoopSemaphore::initWithMode(HXRZRunLoopSemaphore::DefaultMode);
-    host->setRemotePDEAsyncSemaphore(semaphore);
-    if (host->remotePDEAsyncSemaphore()) {
-        m_awaitingAsync = true;
-        send(name);
-        // A paused or refused connection sends nothing, so nothing will answer: no wait then.
-        if (!m_controller->communicationWithRemotePaused() && m_controller->validPDEPlugin() && !host->serviceTerminated())
-            semaphore->wait();
-        m_awaitingAsync = false;
-        if (host->remotePDEAsyncSemaphore() == semaphore)
-            host->setRemotePDEAsyncSemaphore(nullptr);
+    // This call's own wait: the service's finish for this panel ends it, its death ends all.
+    const auto call = host->beginAsyncCall(m_pdeID);
+    const std::weak_ptr<bool> alive = m_alive;
+    QPointer<JWRemotePDEHostViewController> controller = m_controller;
+    send(name);
+    const bool sent = controller && !controller->serviceTerminated();
+    // A paused or refused connection sends nothing, so nothing will answer: no wait then. The
+    // wait lets the user work the panel (Cancel included), so everything is checked after it.
+    bool finished = call->outcome.has_value();
+    if (!finished && sent && controller && !controller->communicationWithRemotePaused() && controller->validPDEPlugin()
+        && !host->serviceTerminated()) {
+        QTimer deadline; // ends the service even from inside a wait nested in this one
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, controller.data(), [controller, name] {
+            if (controller)
+                controller->serviceMissedDeadline(name);
+        });
+        deadline.start(int(kJWRemotePDEAsyncDeadlineSeconds * 1000));
+        finished = call->semaphore->wait(kJWRemotePDEAsyncDeadlineSeconds + 1) && call->outcome.has_value();
+        if (!finished && controller && !host->serviceTerminated())
+            controller->serviceMissedDeadline(name);
     }
-    auto outcome = m_asyncReply;
+    host->endAsyncCall(call);
+    if (alive.expired())
+        return std::nullopt; // the proxy went while its call waited
     m_asyncReply.reset();
-    return outcome;
+    return call->outcome;
 }
 
 int32_t JWRemotePDE::writeValuesToPrintSettings()
@@ -151,10 +167,8 @@ void JWRemotePDE::PPDOptionKeyValueDidChange(const QString &option, const QStrin
 
 void JWRemotePDE::asyncMessageFinished(const QVariantMap &message)
 {
-    m_asyncReply = message;
-    if (!m_awaitingAsync)
-        return;
-    if (auto host = remotePDEHost())
-        if (auto semaphore = host->remotePDEAsyncSemaphore())
-            semaphore->signal();
+    // A finish nobody waits for stays as this panel's last outcome.
+    auto host = remotePDEHost();
+    if (!host || !host->finishAsyncCall(m_pdeID, message))
+        m_asyncReply = message;
 }

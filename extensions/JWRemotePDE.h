@@ -11,6 +11,9 @@
 class JWRemotePDEHost;
 class JWRemotePDEHostViewController;
 
+// How long the service may take to finish a WriteValues or ShouldPrint.
+constexpr double kJWRemotePDEAsyncDeadlineSeconds = 5.0;
+
 class JWRemotePDE : public JWBasePDEPlugin {
 public:
     JWRemotePDE(const QString &pdeID, const QString &pdeTitle, QWidget *parentView, QWidget *remotePDEView,
@@ -46,7 +49,8 @@ public:
 
 private:
     std::optional<QVariantMap> send(const QString &name, QVariantMap keys = {});
-    // WriteValues or ShouldPrint: sends, then waits without limit for the outcome.
+    // WriteValues or ShouldPrint: sends, then waits for the outcome up to the deadline; a service
+    // that misses it counts as dead.
     std::optional<QVariantMap> sendAsync(const QString &name);
     void didShow();
 
@@ -55,5 +59,5 @@ private:
     std::weak_ptr<JWRemotePDEHost> m_remotePDEHost; // the host keeps its proxies: no cycle
     QPointer<JWRemotePDEHostViewController> m_controller;
     std::optional<QVariantMap> m_asyncReply;
-    bool m_awaitingAsync = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true); // watched by a frame that waits
 };

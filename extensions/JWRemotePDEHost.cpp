@@ -95,7 +95,8 @@ QString JWRemotePDEHost::serviceBundleIdentifierForBundle(const QString &bundleP
 JWRemotePDEHostViewController *JWRemotePDEHost::loadRemotePDEHost(const QString &serviceBundleIdentifier)
 {
     if (!m_remoteViewController && !m_serviceTerminated) {
-        auto semaphore = HXRZRunLoopSemaphore::initWithMode(HXRZRunLoopSemaphore::DefaultMode);
+        // No user input meanwhile: a click could end the panel that this frame belongs to.
+        auto semaphore = HXRZRunLoopSemaphore::initWithMode(HXRZRunLoopSemaphore::PrivateMode);
         HXRemoteViewControllerParameters parameters;
         parameters.serviceViewControllerClassName = ServiceViewControllerClassName;
         parameters.serviceBundleIdentifier = serviceBundleIdentifier;
@@ -205,9 +206,40 @@ std::optional<QVariantMap> JWRemotePDEHost::sendMessageToRemote(const QVariantMa
     return m_remoteViewController ? m_remoteViewController->sendMessageToRemote(message) : std::nullopt;
 }
 
+std::shared_ptr<JWRemotePDEHost::AsyncCall> JWRemotePDEHost::beginAsyncCall(const QString &pdeID)
+{
+    auto call = std::make_shared<AsyncCall>();
+    call->pdeID = pdeID;
+    call->semaphore = HXRZRunLoopSemaphore::initWithMode(HXRZRunLoopSemaphore::DefaultMode);
+    m_asyncCalls.push_back(call);
+    return call;
+}
+
+void JWRemotePDEHost::endAsyncCall(const std::shared_ptr<AsyncCall> &call)
+{
+    std::erase(m_asyncCalls, call);
+}
+
+bool JWRemotePDEHost::finishAsyncCall(const QString &pdeID, const QVariantMap &outcome)
+{
+    for (const auto &call : m_asyncCalls)
+        if (call->pdeID == pdeID && !call->outcome) {
+            call->outcome = outcome;
+            call->semaphore->signal();
+            return true;
+        }
+    return false;
+}
+
+void JWRemotePDEHost::wakeAsyncCalls()
+{
+    const auto calls = m_asyncCalls;
+    for (const auto &call : calls)
+        call->semaphore->signal();
+}
+
 void JWRemotePDEHost::serviceDidTerminate()
 {
     m_serviceTerminated = true;
-    if (m_asyncSemaphore)
-        m_asyncSemaphore->signal();
+    wakeAsyncCalls();
 }

@@ -49,9 +49,22 @@ public:
     HXRemoteView *remotePDEView() const { return m_remotePDEView; }
     // None before the first load and after a printer change.
     const std::optional<std::vector<std::shared_ptr<JWRemotePDE>>> &loadedRemotePDEs() const { return m_loadedRemotePDEs; }
-    std::shared_ptr<HXRZRunLoopSemaphore> remotePDEAsyncSemaphore() const { return m_asyncSemaphore; }
-    void setRemotePDEAsyncSemaphore(std::shared_ptr<HXRZRunLoopSemaphore> semaphore) { m_asyncSemaphore = std::move(semaphore); }
-    // The service ended: a pending asynchronous wait ends now, without outcome.
+    // One outstanding WriteValues or ShouldPrint: its panel, its own wait and, once the service
+    // finished it, the outcome.
+    struct AsyncCall {
+        QString pdeID;
+        std::shared_ptr<HXRZRunLoopSemaphore> semaphore;
+        std::optional<QVariantMap> outcome;
+    };
+    std::shared_ptr<AsyncCall> beginAsyncCall(const QString &pdeID);
+    void endAsyncCall(const std::shared_ptr<AsyncCall> &call);
+    // The service's AsyncMessageFinished: ends the oldest outstanding call of that panel; false
+    // when none waits for it.
+    bool finishAsyncCall(const QString &pdeID, const QVariantMap &outcome);
+    bool hasAsyncCalls() const { return !m_asyncCalls.empty(); }
+    // Ends every outstanding wait without outcome.
+    void wakeAsyncCalls();
+    // The service ended: every outstanding wait ends now, without outcome.
     void serviceDidTerminate();
     bool serviceTerminated() const { return m_serviceTerminated; }
 
@@ -75,6 +88,6 @@ private:
     std::unique_ptr<JWRemotePDEHostViewController, ControllerDeleter> m_remoteViewController;
     QPointer<HXRemoteView> m_remotePDEView;
     std::optional<std::vector<std::shared_ptr<JWRemotePDE>>> m_loadedRemotePDEs;
-    std::shared_ptr<HXRZRunLoopSemaphore> m_asyncSemaphore;
+    std::vector<std::shared_ptr<AsyncCall>> m_asyncCalls;
     bool m_serviceTerminated = false;
 };

@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 #include <cups/ppd.h>
 
@@ -37,7 +38,9 @@ HXZRBInterface RemotePDEHostInterface()
 
 namespace {
 const QString kPrintSelectionOnlyKey = QStringLiteral("com.zelto.print.PrintSettings.JWPrintSelectionOnly");
-constexpr double kReplyWaitSeconds = 5.0;
+// A reply is sent at once by a live service (the work that takes time is answered later, as an
+// AsyncMessageFinished), so a short deadline tells a hung one.
+constexpr double kReplyWaitSeconds = 2.0;
 
 // The notifications that reach the service as fresh tickets and then their name.
 const QStringList &forwardedNotifications()
@@ -162,9 +165,21 @@ std::optional<QVariantMap> JWRemotePDEHostViewController::sendMessageToRemote(co
     });
     // Undeliverable: the error was logged; waiting for a reply that cannot come helps nobody.
     if (!serviceTerminated()) {
+        QPointer<JWRemotePDEHostViewController> self(this);
         m_waits.insert(semaphore.get());
-        semaphore->wait(kReplyWaitSeconds);
+        // The deadline ends the service from inside whatever wait runs then: a wait nested in
+        // this one does not hold it up, and the death wakes them all.
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        const QString name = message.value(HostMessage).toString();
+        connect(&deadline, &QTimer::timeout, this, [this, name] { serviceMissedDeadline(name); });
+        deadline.start(int(kReplyWaitSeconds * 1000));
+        const bool answered = semaphore->wait(kReplyWaitSeconds + 1);
+        if (!self)
+            return std::nullopt;
         m_waits.remove(semaphore.get());
+        if (!answered && !serviceTerminated())
+            serviceMissedDeadline(name);
     }
     if (m_semaphore == semaphore)
         m_semaphore.reset();
@@ -274,6 +289,12 @@ QVariantMap JWRemotePDEHostViewController::printSessionSetDestination(const QVar
         const QVariantMap change = changeValue.toMap();
         const uint16_t type = uint16_t(change.value(kJWDestTypeKey).toLongLong() & 0xFFFF);
         const QVariant location = change.value(kJWDestLocationKey);
+        // A viewer or workflow destination opens or runs what its location names: a service
+        // never chooses that for the user.
+        if (type == kJWDestinationPreview || type == kJWDestinationProcessPDF) {
+            qCWarning(lcFendrelExtensions, "A remote pane service asked for a viewer or workflow destination: refused");
+            return {{ReplyOSStatusKey, int32_t(kJWParamErr)}};
+        }
         status = JWSessionSetDestination(m_printInfo->JWPrintSession(), m_printInfo->JWPrintSettings(), type,
                                          change.value(kJWDestFormatKey).toString(),
                                          location.isValid() ? QUrl(location.toString()) : QUrl());
@@ -444,6 +465,15 @@ void JWRemotePDEHostViewController::updatePPDMarkedOptions()
         return;
     sendMessageToRemote({{HostMessage, UpdatePPDMarkedOptions}, {PPDMarkedOptionsDict, MarkedPPDOptionsDictionary()},
                          {PrintSettingsDict, *settings}});
+}
+
+void JWRemotePDEHostViewController::serviceMissedDeadline(const QString &messageName)
+{
+    if (serviceTerminated())
+        return;
+    qCWarning(lcFendrelExtensions).noquote()
+        << QStringLiteral("The remote pane service did not answer %1 in time; it is ended").arg(messageName);
+    endService(QStringLiteral("no answer to %1 in time").arg(messageName));
 }
 
 void JWRemotePDEHostViewController::viewServiceDidTerminateWithError(const QString &error)

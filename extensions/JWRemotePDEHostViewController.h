@@ -46,10 +46,13 @@ public:
     bool processingRemoteMessage() const { return m_processing > 0; }
 
     // One host message; the reply, or none (paused, not accepted, undeliverable, no reply within
-    // 5 seconds, the service gone). Off the main thread the message is handed to the main thread
-    // and the result is none.
+    // the deadline, the service gone). A service that misses the deadline is ended and never
+    // asked again. Off the main thread the message is handed to the main thread and the result
+    // is none.
     std::optional<QVariantMap> sendMessageToRemote(const QVariantMap &message);
     void remoteServiceToHostMessage(const QVariantMap &message, const HXRemoteConnection::Replier &reply);
+    // The service left a call unanswered past its deadline: it counts as dead from now on.
+    void serviceMissedDeadline(const QString &messageName);
     void startRemoteCommunication();
     void stopRemoteCommunication();
     void terminatePDEs();

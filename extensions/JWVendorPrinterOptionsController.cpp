@@ -21,8 +21,10 @@
 #include "platform/printing/JWPrinter.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <cxxabi.h>
+#include <dlfcn.h>
 #include <cstdlib>
 #include <exception>
 #include <typeinfo>
@@ -41,8 +43,33 @@ const QString kJWVarrowFolderKey = QStringLiteral("com.fendrel.print.VarrowFolde
 #ifndef FENDREL_INSTALL_PREFIX
 #define FENDREL_INSTALL_PREFIX "/usr/local"
 #endif
+#ifndef FENDREL_BUILD_LIBRARY_DIR
+#define FENDREL_BUILD_LIBRARY_DIR ""
+#define FENDREL_BUILD_PRINTERS_DIR ""
+#define FENDREL_BUILD_VARROW_DIR ""
+#endif
 
 namespace {
+
+// Whether this library was loaded from its build tree rather than from an installation: a build
+// tree keeps its own plug-in folders, which no install step copies anywhere.
+bool loadedFromBuildTree()
+{
+    static const bool fromBuild = [] {
+        Dl_info where{};
+        if (!dladdr(reinterpret_cast<void *>(&JWVarrowFolder), &where) || !where.dli_fname)
+            return false;
+        const QString folder = QFileInfo(QFile::decodeName(where.dli_fname)).canonicalPath();
+        const QString built = QFileInfo(QStringLiteral(FENDREL_BUILD_LIBRARY_DIR)).canonicalFilePath();
+        return !built.isEmpty() && folder == built;
+    }();
+    return fromBuild;
+}
+
+QString treeFolder(const QString &built, const QString &installed)
+{
+    return loadedFromBuildTree() && QFileInfo(built).isDir() ? built : installed;
+}
 
 QString folderSetting(const QString &key, const QString &fallback)
 {
@@ -83,12 +110,14 @@ void JWVendorPrinterOptionsController::setRunningAsRootCheck(std::function<bool(
 
 QString JWPrintersFolder()
 {
-    return folderSetting(kJWPrintersFolderKey, QStringLiteral(FENDREL_INSTALL_PREFIX "/share/fendrel/Printers"));
+    return folderSetting(kJWPrintersFolderKey, treeFolder(QStringLiteral(FENDREL_BUILD_PRINTERS_DIR),
+                                                          QStringLiteral(FENDREL_INSTALL_PREFIX "/share/fendrel/Printers")));
 }
 
 QString JWVarrowFolder()
 {
-    return folderSetting(kJWVarrowFolderKey, QStringLiteral(FENDREL_INSTALL_PREFIX "/lib/fendrel/Varrow"));
+    return folderSetting(kJWVarrowFolderKey, treeFolder(QStringLiteral(FENDREL_BUILD_VARROW_DIR),
+                                                        QStringLiteral(FENDREL_INSTALL_PREFIX "/lib/fendrel/Varrow")));
 }
 
 JWVendorPrinterOptionsController::JWVendorPrinterOptionsController(QObject *parent)
@@ -137,7 +166,7 @@ void JWVendorPrinterOptionsController::awakeFromInterface()
 
 bool JWVendorPrinterOptionsController::shouldBeShown()
 {
-    return !m_vendorPrintOptions.empty();
+    return !m_vendorPrintOptions.empty() || m_serviceEndedNote;
 }
 
 QList<JWVendorPrintOption *> JWVendorPrinterOptionsController::vendorPrintOptions() const
@@ -157,9 +186,9 @@ JWVendorRemotePDEs *JWVendorPrinterOptionsController::remote()
             m_observingServiceDeath = true;
             QPointer<JWVendorPrinterOptionsController> self(this);
             m_notifications.push_back(HXNotificationCenter::defaultCenter().addObserver(
-                kJWRemotePDEServiceTerminatedNotificationName, nullptr, [self](const HXNotification &) {
+                kJWRemotePDEServiceTerminatedNotificationName, nullptr, [self](const HXNotification &n) {
                     if (self)
-                        self->remotePDEServiceTerminated();
+                        self->remotePDEServiceTerminated(n.object);
                 }));
         }
     }
@@ -182,7 +211,11 @@ void JWVendorPrinterOptionsController::loadVendorPrintOptions()
     m_printerFeaturesPDEPlugin.reset();
     m_askedRemote = false;
     m_nonWiskelPDEList = loadNonWiskelPDEs();
-    m_vendorPDEList = loadVendorPDEs();
+    QPointer<JWVendorPrinterOptionsController> self(this);
+    auto vendorPDEs = loadVendorPDEs();
+    if (!self)
+        return; // the pane went while a remote service was asked
+    m_vendorPDEList = std::move(vendorPDEs);
 
     // A vendor panel replaces the built-in panel of its kind.
     QStringList vendorKinds;
@@ -234,6 +267,7 @@ void JWVendorPrinterOptionsController::loadVendorPrintOptions()
         }
         m_vendorPrintOptions.push_back(std::move(row));
     }
+    showServiceEndedNote();
     // Waiting for a remote service turns the event loop, so the print panel may have decided which
     // panes to show before these rows existed: it decides again.
     if (m_askedRemote)
@@ -399,7 +433,10 @@ std::vector<std::shared_ptr<JWBasePDEPlugin>> JWVendorPrinterOptionsController::
         std::optional<std::vector<std::shared_ptr<JWBasePDEPlugin>>> remotePanels;
         if (JWVendorRemotePDEs *r = remote()) {
             m_askedRemote = true;
+            QPointer<JWVendorPrinterOptionsController> self(this);
             remotePanels = r->activatePlugin(path, printer->printerID(), m_parentForPrintOptionViews);
+            if (!self)
+                return {};
         }
         const auto made = remotePanels ? *remotePanels : activatePlugin(path, kJWVendorPDEPluginType, {printers});
         result.insert(result.end(), made.begin(), made.end());
@@ -433,6 +470,7 @@ void JWVendorPrinterOptionsController::printerDidChange()
     if (m_remote)
         m_remote->terminatePDEs();
     dropLists();
+    m_serviceEnded = false;
     m_observedPrinter = printer;
     if (m_remote && printer)
         m_remote->changePrinter(printer->jwPrinter());
@@ -481,11 +519,28 @@ void JWVendorPrinterOptionsController::pdeKeyValueDidChange(const QVariantMap &u
 
 bool JWVendorPrinterOptionsController::shouldAllowPrint()
 {
+    // A remote panel's answer is waited for with the event loop turning: the pane may be gone
+    // after any of them, and then has nothing more to say.
+    QPointer<JWVendorPrinterOptionsController> self(this);
+    m_printCheckCancelled = false;
     const auto plugins = m_pdeList;
-    for (const auto &plugin : plugins)
-        if (!plugin->allowedToDismiss())
+    for (const auto &plugin : plugins) {
+        const bool allowed = plugin->allowedToDismiss();
+        if (!self)
+            return true;
+        if (m_printCheckCancelled)
             return false;
+        if (!allowed)
+            return false;
+    }
     return true;
+}
+
+void JWVendorPrinterOptionsController::printCheckCancelled()
+{
+    m_printCheckCancelled = true;
+    if (m_remote)
+        m_remote->signalPendingWait();
 }
 
 void JWVendorPrinterOptionsController::printWindowWillClose(bool closedWithoutPrinting)
@@ -495,8 +550,12 @@ void JWVendorPrinterOptionsController::printWindowWillClose(bool closedWithoutPr
         plugin->printWindowWillClose(closedWithoutPrinting);
 }
 
-void JWVendorPrinterOptionsController::remotePDEServiceTerminated()
+void JWVendorPrinterOptionsController::remotePDEServiceTerminated(const void *host)
 {
+    // Another print panel's service is none of this pane's business.
+    if (host && !(m_remote && m_remote->usesHost(host)))
+        return;
+    m_serviceEnded = true;
     terminateRemotePDEHost(false);
     if (m_remote)
         m_remote->signalPendingWait();
@@ -523,6 +582,19 @@ void JWVendorPrinterOptionsController::reloadPDEsAfterRemoteCrash()
     dropLists();
     loadVendorPrintOptions();
     m_remotePDEsCrashed = false;
+}
+
+void JWVendorPrinterOptionsController::showServiceEndedNote()
+{
+    if (!m_serviceEnded || !m_vendorPrintOptionsStackView)
+        return;
+    auto *note = new QLabel(jwGetLocalizedString(QStringLiteral("The printer's own options stopped responding and were "
+                                                                "closed. Printing goes on with the options set so far."),
+                                                 QStringLiteral("VendorPrinterOptions")));
+    note->setObjectName(QStringLiteral("serviceEndedNote"));
+    note->setWordWrap(true);
+    m_vendorPrintOptionsStackView->addArrangedSubview(note);
+    m_serviceEndedNote = note;
 }
 
 // ---- the seam's registry

@@ -83,9 +83,11 @@ public:
     int32_t readValuesFromPrintSettings();
     void pdeKeyValueDidChange(const QVariantMap &userInfo);
     void removeVendorPrintOptions();
-    void remotePDEServiceTerminated();
+    // The death of a service: one of this pane's (the notice names its host), or, unnamed, any.
+    void remotePDEServiceTerminated(const void *host = nullptr);
     void terminateRemotePDEHost(bool allArchitectures);
     void reloadPDEsAfterRemoteCrash();
+    void showServiceEndedNote();
 
     const std::vector<std::shared_ptr<JWBasePDEPlugin>> &pdeList() const { return m_pdeList; }
     const std::vector<std::shared_ptr<JWBasePDEPlugin>> &nonWiskelPDEList() const { return m_nonWiskelPDEList; }
@@ -96,10 +98,14 @@ public:
     std::shared_ptr<JWPDEPluginCallback> pdePluginCallback() const { return m_pdePluginCallback; }
     std::shared_ptr<HXPrinterWrapper> observedPrinter() const { return m_observedPrinter; }
     bool remotePDEsCrashed() const { return m_remotePDEsCrashed; }
+    // The note in the pane telling that a service died and its panels were let go; null: none.
+    QLabel *serviceEndedNote() const { return m_serviceEndedNote; }
     JWVendorRemotePDEs *remotePDEs() const { return m_remote.get(); }
 
 public Q_SLOTS:
     void printWindowWillClose(bool closedWithoutPrinting);
+    // The panel is ending while this pane's print check waits: the waits end, nothing more is asked.
+    void printCheckCancelled();
 
 private:
     void printerDidChange();
@@ -123,4 +129,7 @@ private:
     std::vector<HXObservationToken> m_notifications;
     bool m_observingPPDChanges = false;
     bool m_observingServiceDeath = false;
+    bool m_printCheckCancelled = false;
+    bool m_serviceEnded = false; // a service of this pane died: its note stays until the next printer
+    QPointer<QLabel> m_serviceEndedNote;
 };

@@ -156,7 +156,8 @@ void JWVendorPrinterOptionsWindowController::setCurrentPDEPlugin(const std::shar
 
 int32_t JWVendorPrinterOptionsWindowController::writeAllPDEValuesToPrintSettings()
 {
-    return m_currentPDEPlugin ? m_currentPDEPlugin->writeValuesToPrintSettings() : 0;
+    const auto plugin = m_currentPDEPlugin; // kept for the whole write, whatever happens meanwhile
+    return plugin ? plugin->writeValuesToPrintSettings() : 0;
 }
 
 void JWVendorPrinterOptionsWindowController::takeSnapshot()
@@ -192,7 +193,20 @@ void JWVendorPrinterOptionsWindowController::closeWindow()
 
 void JWVendorPrinterOptionsWindowController::okayButtonClicked(QObject *)
 {
-    if (writeAllPDEValuesToPrintSettings() != 0)
+    if (m_writing)
+        return;
+    m_writing = true;
+    m_cancelledWhileWriting = false;
+    QPointer<JWVendorPrinterOptionsWindowController> self(this);
+    const int32_t status = writeAllPDEValuesToPrintSettings();
+    if (!self)
+        return;
+    m_writing = false;
+    if (m_cancelledWhileWriting) {
+        restoreSnapshot(); // what the write brought after Cancel is undone too
+        return;
+    }
+    if (status != 0)
         return; // the panel keeps the sheet open for the user to correct its values
     if (m_printInfo)
         m_printInfo->updateFromJWPrintSettings();
@@ -201,7 +215,14 @@ void JWVendorPrinterOptionsWindowController::okayButtonClicked(QObject *)
 
 void JWVendorPrinterOptionsWindowController::cancelButtonClicked(QObject *)
 {
+    if (m_writing)
+        m_cancelledWhileWriting = true;
     endSheet(0);
+    restoreSnapshot();
+}
+
+void JWVendorPrinterOptionsWindowController::restoreSnapshot()
+{
     // Every change since the sheet opened, by the panel or elsewhere, is undone from the copy
     // taken then; nothing is read from or written to the preset store.
     if (!m_printInfo || !m_snapshot)

@@ -75,6 +75,7 @@ public Q_SLOTS:
 private:
     void endSheet(int code);
     void printerDidChange();
+    void restoreSnapshot();
 
     std::shared_ptr<HXPrintInfo> m_printInfo;
     std::shared_ptr<HXPrintInfo> m_snapshot;
@@ -85,4 +86,8 @@ private:
     QPointer<QLabel> m_titleTextField;
     HXObservationToken m_printerObservation;
     bool m_shown = false;
+    // OK's write may wait on a remote panel with the event loop turning: OK is ignored meanwhile,
+    // and a Cancel meanwhile undoes whatever the write still brings.
+    bool m_writing = false;
+    bool m_cancelledWhileWriting = false;
 };

@@ -54,18 +54,28 @@ public:
     }
     void terminateRemotePDEHost(bool allArchitectures) override
     {
+        // The host whose service died goes, whichever architecture is in use; a live one stays.
+        bool letGoDead = false;
+        for (Pair *pair : {&m_intel, &m_arm})
+            if (pair->host && pair->host->serviceTerminated()) {
+                pair->letGo();
+                letGoDead = true;
+            }
         if (allArchitectures) {
             m_intel.letGo();
             m_arm.letGo();
-        } else if (m_currentArchitecture) {
+        } else if (m_currentArchitecture && !letGoDead) {
             inUse().letGo();
         }
     }
     void signalPendingWait() override
     {
         if (m_lastHost)
-            if (const auto semaphore = m_lastHost->remotePDEAsyncSemaphore())
-                semaphore->signal();
+            m_lastHost->wakeAsyncCalls();
+    }
+    bool usesHost(const void *host) const override
+    {
+        return host && (host == m_intel.host.get() || host == m_arm.host.get() || host == m_lastHost.get());
     }
 
 private:
@@ -87,8 +97,12 @@ private:
         Pair &chosen = cpu == kJWCPUTypeARM64 ? m_arm : m_intel;
         Pair &other = cpu == kJWCPUTypeARM64 ? m_intel : m_arm;
         if (!chosen.host) {
-            chosen.host = JWRemotePDEHost::initWithPrintInfo(m_printInfo);
-            chosen.host->loadRemotePDEHost(service); // no view controller when the connection failed
+            const auto host = JWRemotePDEHost::initWithPrintInfo(m_printInfo);
+            const std::weak_ptr<bool> alive = m_alive;
+            host->loadRemotePDEHost(service); // no view controller when the connection failed
+            if (alive.expired())
+                return nullptr; // the pane went while the service connected
+            chosen.host = host;
         }
         if (m_currentArchitecture != cpu) {
             if (JWRemotePDEHostViewController *vc = other.viewController())
@@ -107,6 +121,7 @@ private:
     Pair m_intel, m_arm;
     uint32_t m_currentArchitecture = 0;
     std::shared_ptr<JWRemotePDEHost> m_lastHost;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace

@@ -37,8 +37,10 @@ public:
     // Lets go the host of the architecture in use (all: of both); the next bundle of that
     // architecture gets a freshly connected host.
     virtual void terminateRemotePDEHost(bool allArchitectures) = 0;
-    // Ends a wait of the host chosen last for a service's answer (it then counts as success).
+    // Ends the waits of the host chosen last for a service's answer (without outcome).
     virtual void signalPendingWait() = 0;
+    // Whether host (a service death's notice names it) is one of this pane's.
+    virtual bool usesHost(const void *host) const { return false; }
 
     using Factory = std::function<std::unique_ptr<JWVendorRemotePDEs>(const std::shared_ptr<HXPrintInfo> &)>;
     // The remote form, registered by the remote pane family; null: none.

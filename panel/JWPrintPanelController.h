@@ -32,6 +32,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <optional>
 #include <vector>
 
 class HXPrintInfo;
@@ -209,6 +210,10 @@ private:
     std::weak_ptr<HXPrinterWrapper> m_printerBeforeInitial;
     bool m_initialPrinterPending = false;
     bool m_checkingStoppedQueue = false;
+    // The panes' print check may wait on a remote panel with the event loop turning: Print is
+    // ignored meanwhile, and an end asked for meanwhile waits for the check's frame to return.
+    bool m_checkingPanes = false;
+    std::optional<int64_t> m_heldDialogDone;
     bool m_loadingWindow = false;
     QPointer<QWidget> m_sheetParent;
     std::function<void(int)> m_sheetCompletion;

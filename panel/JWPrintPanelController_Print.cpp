@@ -50,10 +50,21 @@ void JWPrintPanelController::printButtonClicked(QObject *sender)
 
 void JWPrintPanelController::doPrint()
 {
-    if (!m_printInfo || m_dismissalCode >= 0)
+    if (!m_printInfo || m_dismissalCode >= 0 || m_checkingPanes)
         return;
     m_lastUsedPresetObject = m_printInfo->presetObject();
-    if (!canPrint()) {
+    QPointer<JWPrintPanelController> self(this);
+    m_checkingPanes = true;
+    const bool allowed = canPrint();
+    if (!self)
+        return;
+    m_checkingPanes = false;
+    if (m_heldDialogDone) {
+        const int64_t code = *std::exchange(m_heldDialogDone, std::nullopt);
+        doDialogDone(code);
+        return;
+    }
+    if (!allowed) {
         qCCritical(lcFendrelPanel, "Cannot Dismiss Print Panel - print option returned false from shouldAllowPrint");
         HXBeep();
         return;
@@ -75,13 +86,17 @@ void JWPrintPanelController::doPrint()
 
 bool JWPrintPanelController::canPrint()
 {
-    // Hidden panes are asked too; a pane that does not apply answers YES.
-    const auto asks = [this](Role role) {
+    // Hidden panes are asked too; a pane that does not apply answers YES. A pane whose answer
+    // was waited for may find the panel gone or ending: nothing more is asked then.
+    QPointer<JWPrintPanelController> self(this);
+    const auto asks = [this, self](Role role) {
+        if (!self || m_heldDialogDone)
+            return false;
         JWPrintOptionController *p = pane(role);
         return !p || p->shouldAllowPrint();
     };
     bool allowed = asks(Role::PrinterOptions) && asks(Role::StandardOptions) &&
-                   (!m_appOptions || m_appOptions->shouldAllowPrint());
+                   (!self || !m_appOptions || m_appOptions->shouldAllowPrint());
     for (Role role : {Role::PageAttributes, Role::MediaQuality, Role::Layout, Role::PaperHandling, Role::Watermark,
                       Role::OptionalJobSecurity, Role::FinishingOptions, Role::Fax, Role::VendorPrinterOptions}) {
         if (!allowed)
@@ -196,6 +211,13 @@ void JWPrintPanelController::doDialogDone(int64_t code)
 {
     if (m_dismissalCode >= 0 || !m_printInfo)
         return;
+    if (m_checkingPanes) {
+        m_heldDialogDone = code; // ends once the print check's frame has returned
+        // A pane waiting on a remote panel's answer stops asking.
+        if (QObject *vendor = pane(Role::VendorPrinterOptions))
+            QMetaObject::invokeMethod(vendor, "printCheckCancelled");
+        return;
+    }
     m_dismissalCode = code;
     QPointer<JWPrintPanelController> self(this);
     const auto info = m_printInfo; // the print info outlives everything below

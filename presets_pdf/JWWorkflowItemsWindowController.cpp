@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QThreadPool>
 
 namespace {
 
@@ -182,9 +183,11 @@ void JWWorkflowItemsWindowController::addWorkflowItemsToMenu(const QVariantList 
             continue;
         const QString name = entry.value(kJWWorkflowDisplayNameKey).toString();
         if (entry.contains(kJWWorkflowItemsKey)) {
-            QMenu *sub = menu == m_defaultPDFActionMenu->menu() ? m_defaultPDFActionMenu->addSubmenuItem(name)
-                                                               : menu->addMenu(name);
-            addWorkflowItemsToMenu(entry.value(kJWWorkflowItemsKey).toList(), sub);
+            // The PDF button does only what the top of its menu offers: a folder's entries are
+            // no default it could follow, so they are not offered as one.
+            if (menu == m_defaultPDFActionMenu->menu())
+                continue;
+            addWorkflowItemsToMenu(entry.value(kJWWorkflowItemsKey).toList(), menu->addMenu(name));
             continue;
         }
         QAction *item = menu == m_defaultPDFActionMenu->menu() ? m_defaultPDFActionMenu->addItemWithTitle(name)
@@ -350,35 +353,71 @@ void JWWorkflowItemsWindowController::forceEndEditing()
         viewIfLoaded()->setFocus();
 }
 
-bool JWWorkflowItemsWindowController::saveWorkflowItems()
+void JWWorkflowItemsWindowController::saveWorkflowItems(std::function<void(bool saved)> done)
 {
-    const std::shared_ptr<JWZRBSupport> agent = JWZRBSupport::zrbSupportFor(kJWFendrelToolAgentService);
-    QString why;
-    const JWStatus status = agent ? agent->sendCommandSync(kJWZRBSaveWorkflowItemsCommand,
-                                                           {{QStringLiteral("temp"), forTheAgent(m_workflowItems)}},
-                                                           [&](const QVariantMap &reply) {
-                                                               why = reply.value(QStringLiteral("message")).toString();
-                                                           })
-                                  : kJWServerErr;
-    if (status == kJWNoErr) {
-        if (m_saveErrorText)
-            m_saveErrorText->hide();
-        return true;
-    }
-    qCWarning(lcFendrelPDF, "%s: the workflow items were not saved (%d)", HX_METHOD, int(status));
+    m_saving = true;
     if (m_saveErrorText) {
-        m_saveErrorText->setText(JWPDFLocalized(status == kJWServerErr ? QStringLiteral("The PDF menu could not be saved: the helper service did not answer.")
-                                                                       : QStringLiteral("The PDF menu could not be saved.")));
+        m_saveErrorText->setText(JWPDFLocalized(QStringLiteral("Saving the PDF menu\u2026")));
         m_saveErrorText->show();
     }
-    return false;
+    if (m_okButton)
+        m_okButton->setEnabled(false);
+    const QVariantList items = forTheAgent(m_workflowItems);
+    QPointer<JWWorkflowItemsWindowController> self(this);
+    // The agent moves, links and trashes files: ten seconds fits that work on a slow disk.
+    QThreadPool::globalInstance()->start([self, items, done = std::move(done)] {
+        const std::shared_ptr<JWZRBSupport> agent = JWZRBSupport::zrbSupportFor(kJWFendrelToolAgentService);
+        QString why;
+        const JWStatus status = agent ? agent->sendCommandSync(kJWZRBSaveWorkflowItemsCommand, {{QStringLiteral("temp"), items}},
+                                                               [&](const QVariantMap &reply) {
+                                                                   why = reply.value(QStringLiteral("message")).toString();
+                                                               },
+                                                               10000)
+                                      : kJWServerErr;
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, status, done] {
+                if (!self)
+                    return; // the sheet went meanwhile
+                self->m_saving = false;
+                if (self->m_okButton)
+                    self->m_okButton->setEnabled(true);
+                const bool saved = status == kJWNoErr;
+                if (saved) {
+                    if (self->m_saveErrorText)
+                        self->m_saveErrorText->hide();
+                } else {
+                    qCWarning(lcFendrelPDF, "JWWorkflowItemsWindowController::saveWorkflowItems: the workflow items were not saved (%d)",
+                              int(status));
+                    if (self->m_saveErrorText) {
+                        self->m_saveErrorText->setText(JWPDFLocalized(
+                            status == kJWServerErr ? QStringLiteral("The PDF menu could not be saved: the helper service did not answer.")
+                                                   : QStringLiteral("The PDF menu could not be saved.")));
+                        self->m_saveErrorText->show();
+                    }
+                }
+                if (done)
+                    done(saved);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void JWWorkflowItemsWindowController::ok()
 {
+    if (m_saving)
+        return;
     forceEndEditing();
-    if (!saveWorkflowItems())
-        return; // the sheet stays, saying why
+    QPointer<JWWorkflowItemsWindowController> self(this);
+    saveWorkflowItems([self](bool saved) {
+        if (self && saved)
+            self->finishOK();
+        // not saved: the sheet stays, saying why
+    });
+}
+
+void JWWorkflowItemsWindowController::finishOK()
+{
     if (m_defaultWorkflowMenuWasUsed) {
         const QVariantMap dict = defaultActionForSelection();
         if (!dict.isEmpty())

@@ -12,6 +12,7 @@
 
 #include <QFileDialog>
 #include <QPointer>
+#include <functional>
 #include <QUrl>
 #include <QVariantList>
 
@@ -66,8 +67,11 @@ public:
     Q_INVOKABLE void ok();
     Q_INVOKABLE void cancel();
     void forceEndEditing();
-    // Hands the list to the helper agent; false (and the reason shown) when it did not store it.
-    bool saveWorkflowItems();
+    // Hands the list to the helper agent on a worker (the agent may be slow or stopped) and calls
+    // done on the main thread with whether it stored the list (the reason shown when not); the
+    // sheet says meanwhile that it waits. OK is ignored while a save is under way.
+    void saveWorkflowItems(std::function<void(bool saved)> done);
+    bool isSaving() const { return m_saving; }
 
     // The default-action preference the pop-up's selection stands for.
     QVariantMap defaultActionForSelection() const;
@@ -76,6 +80,7 @@ private:
     void addWorkflowItemsToMenu(const QVariantList &items, QMenu *menu);
     void reloadTable();
     void endSheet(int code);
+    void finishOK(); // after a save the agent confirmed
 
     QVariantList m_workflowItems;
     QPointer<QDialog> m_window;
@@ -86,4 +91,5 @@ private:
     bool m_defaultWorkflowMenuWasUsed = false;
     bool m_removeDefaultOnOK = false;
     bool m_reloading = false;
+    bool m_saving = false;
 };

@@ -12,6 +12,9 @@
 
 #include <cups/ppd.h>
 
+#include <QHash>
+
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -98,15 +101,25 @@ public:
 
 protected:
     virtual QStringList optionKeywords() = 0;
+    // Whether the options are shown under the headings of the PPD's option groups.
+    virtual bool showsGroups() const { return false; }
 
     void buildView(QFormLayout *form) override
     {
         ppd_file_s *ppd = host()->ppdFile();
+        const QHash<QString, QString> groups = showsGroups() ? groupTexts(ppd) : QHash<QString, QString>();
+        QString lastGroup;
         for (const QString &keyword : optionKeywords()) {
             const QByteArray k = keyword.toUtf8();
             ppd_option_t *option = ppd ? ppdFindOption(ppd, k.constData()) : nullptr;
             if (!option)
                 continue;
+            if (const QString group = groups.value(keyword); !group.isEmpty() && group != lastGroup) {
+                auto *heading = new QLabel(QStringLiteral("<b>%1</b>").arg(group.toHtmlEscaped()));
+                heading->setObjectName(QStringLiteral("group:") + group);
+                form->addRow(heading);
+                lastGroup = group;
+            }
             auto *popUp = new QComboBox;
             popUp->setObjectName(keyword);
             for (int i = 0; i < option->num_choices; ++i)
@@ -132,6 +145,23 @@ protected:
             const int index = popUp->findData(choice);
             popUp->setCurrentIndex(index >= 0 ? index : 0);
         }
+    }
+
+    // The heading of each option: the text of the group (or subgroup) holding it.
+    static QHash<QString, QString> groupTexts(ppd_file_s *ppd)
+    {
+        QHash<QString, QString> texts;
+        const auto add = [&texts](const ppd_group_t &group) {
+            const QString text = fromPPD(group.text).isEmpty() ? fromPPD(group.name) : fromPPD(group.text);
+            for (int i = 0; i < group.num_options; ++i)
+                texts.insert(fromPPD(group.options[i].keyword), text);
+        };
+        for (int g = 0; ppd && g < ppd->num_groups; ++g) {
+            add(ppd->groups[g]);
+            for (int s = 0; s < ppd->groups[g].num_subgroups; ++s)
+                add(ppd->groups[g].subgroups[s]);
+        }
+        return texts;
     }
 
     std::vector<QComboBox *> m_popUps;
@@ -169,6 +199,15 @@ public:
             if (!taken.contains(keyword) && !ownedByThePanel.contains(keyword))
                 m_keywords.append(keyword);
         }
+        // Options of one group stay together under its heading.
+        const QHash<QString, QString> groups = groupTexts(ppd);
+        QStringList order;
+        for (const QString &keyword : m_keywords)
+            if (!order.contains(groups.value(keyword)))
+                order.append(groups.value(keyword));
+        std::stable_sort(m_keywords.begin(), m_keywords.end(), [&](const QString &a, const QString &b) {
+            return order.indexOf(groups.value(a)) < order.indexOf(groups.value(b));
+        });
         QVariantMap mine;
         for (const QString &keyword : m_keywords)
             mine.insert(keyword, panelKind());
@@ -185,6 +224,7 @@ public:
 
 protected:
     QStringList optionKeywords() override { return m_keywords; }
+    bool showsGroups() const override { return true; }
 
 private:
     QStringList m_keywords;

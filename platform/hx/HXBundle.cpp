@@ -12,6 +12,8 @@
 
 #include <dlfcn.h>
 #include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 struct Registry {
@@ -155,6 +157,27 @@ QString HXBundle::resolvedPathInFolders(const QString &path, const QStringList &
             return resolved;
     }
     return {};
+}
+
+QString HXBundle::writableByOthers(const QString &path, const QString &root)
+{
+    const QString top = QFileInfo(root).canonicalFilePath();
+    QString at = QFileInfo(path).canonicalFilePath();
+    if (top.isEmpty() || at.isEmpty() || (at != top && !at.startsWith(top + u'/')))
+        return QStringLiteral("%1 lies outside %2").arg(path, root);
+    const uid_t me = ::geteuid();
+    for (;;) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(at).constData(), &st) != 0)
+            return QStringLiteral("%1 cannot be examined").arg(at);
+        if (st.st_uid != 0 && st.st_uid != me)
+            return QStringLiteral("%1 belongs to another user (uid %2)").arg(at).arg(st.st_uid);
+        if (st.st_mode & (S_IWGRP | S_IWOTH))
+            return QStringLiteral("%1 may be written by others").arg(at);
+        if (at == top)
+            return {};
+        at = QFileInfo(at).absolutePath();
+    }
 }
 
 QString HXBundle::builtInPlugInsPath() const

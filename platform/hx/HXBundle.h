@@ -40,6 +40,10 @@ public:
     // the folders (themselves resolved); else an empty string. The one check that decides
     // whether code at a path may be loaded.
     static QString resolvedPathInFolders(const QString &path, const QStringList &folders);
+    // Why code at path (resolved, inside root) must not run: path or a folder from it up to root
+    // (root included) may be written by someone else than its owner (group or others may write
+    // it), or is owned by another user than root or this process's. Empty when none of that holds.
+    static QString writableByOthers(const QString &path, const QString &root);
 
     QString bundleIdentifier() const { return m_identifier; }
     QString identifier() const { return m_identifier; }

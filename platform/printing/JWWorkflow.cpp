@@ -3,6 +3,7 @@
 
 #include <QCollator>
 #include <QDir>
+#include <QHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -10,6 +11,9 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <algorithm>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 const QString kJWWorkflowItemURLKey = QStringLiteral("itemURL");
 const QString kJWWorkflowDisplayNameKey = QStringLiteral("displayName");
@@ -41,12 +45,49 @@ Kind kindOf(const QFileInfo &fi)
     return fi.isFile() && fi.isExecutable() ? Kind::Program : Kind::None;
 }
 
+// The extension of a program's file that says what language it is written in (".sh", ".py"),
+// or empty: any other dot is part of its name ("Send to example.org Outbox").
+QString programSuffixOf(const QFileInfo &fi)
+{
+    static const QStringList known = {QStringLiteral("sh"),   QStringLiteral("bash"), QStringLiteral("zsh"),
+                                      QStringLiteral("ksh"),  QStringLiteral("csh"),  QStringLiteral("py"),
+                                      QStringLiteral("pl"),   QStringLiteral("rb"),   QStringLiteral("js"),
+                                      QStringLiteral("lua"),  QStringLiteral("tcl"),  QStringLiteral("php"),
+                                      QStringLiteral("command"), QStringLiteral("run")};
+    const QString suffix = fi.suffix();
+    return known.contains(suffix, Qt::CaseInsensitive) && fi.fileName().size() > suffix.size() + 1 ? suffix : QString();
+}
+
 QString displayNameOf(const QFileInfo &fi, Kind kind)
 {
     // A program's extension (".sh", ".py") is how it is made, not what it is called.
-    if (kind == Kind::Program && !fi.isSymLink() && !fi.completeBaseName().isEmpty())
-        return fi.completeBaseName();
+    if (kind == Kind::Program && !fi.isSymLink())
+        if (const QString suffix = programSuffixOf(fi); !suffix.isEmpty())
+            return fi.fileName().chopped(suffix.size() + 1);
     return fi.fileName();
+}
+
+// Whether the item lies inside a workflow folder once every folder on its way is resolved: a
+// link there runs only when the folder's owner placed it.
+bool isInsideWorkflowFolder(const QFileInfo &item)
+{
+    const QString parent = QFileInfo(item.absolutePath()).canonicalFilePath();
+    if (parent.isEmpty())
+        return false;
+    const QString located = parent + u'/' + item.fileName();
+    for (const QString &folder : QStringList{JWWorkflowUserFolder()} + JWWorkflowSystemFolders()) {
+        const QFileInfo root(QFileInfo(folder).canonicalFilePath());
+        if (root.filePath().isEmpty() || !located.startsWith(root.filePath() + u'/'))
+            continue;
+        if (!QFileInfo(located).isSymLink())
+            return true;
+        struct stat link {};
+        struct stat owner {};
+        if (::lstat(QFile::encodeName(located).constData(), &link) == 0
+            && ::stat(QFile::encodeName(root.filePath()).constData(), &owner) == 0 && link.st_uid == owner.st_uid)
+            return true;
+    }
+    return false;
 }
 
 QVariantList itemsOfFolder(const QString &path, int depth)
@@ -147,23 +188,47 @@ JWStatus JWWorkflowSaveUserItems(const QVariantList &items, QString *outError)
     const QString canonicalUser = QFileInfo(userFolder).absoluteFilePath();
 
     JWStatus status = kJWNoErr;
+    // The file names the renamed items of the user's folder are to take. They first step aside
+    // to hidden names, so that two items may trade names without either becoming "… 2".
+    QHash<int, QPair<QString, QString>> renames; // index in wanted -> {new name, old path}
+    for (int i = 0; i < wanted.size(); ++i) {
+        auto &[path, entry] = wanted[i];
+        const QString name = entry.value(kJWWorkflowDisplayNameKey).toString();
+        if (QFileInfo(path).absolutePath() != canonicalUser || entry.value(kJWWorkflowModifiedInlineKey).toString() != u"YES"
+            || name.isEmpty())
+            continue;
+        const QFileInfo fi(path);
+        // A real program keeps its extension; only its visible name changes.
+        QString target = name;
+        if (const QString suffix = programSuffixOf(fi);
+            !fi.isSymLink() && fi.isFile() && !suffix.isEmpty() && name != fi.fileName())
+            target += u'.' + suffix;
+        if (target == fi.fileName())
+            continue;
+        const QString aside = dir.filePath(QStringLiteral(".fendrel-rename-%1-%2").arg(getpid()).arg(i));
+        if (!QFile::rename(path, aside)) {
+            status = fail(kJWIOErr, QStringLiteral("cannot rename ") + fi.fileName());
+            continue;
+        }
+        renames.insert(i, {target, path});
+        path = aside;
+    }
     QSet<QString> kept;
-    for (const auto &[path, entry] : wanted) {
+    for (int i = 0; i < wanted.size(); ++i) {
+        const auto &[path, entry] = wanted.at(i);
         const QString name = entry.value(kJWWorkflowDisplayNameKey).toString();
         if (QFileInfo(path).absolutePath() == canonicalUser) {
             QString now = path;
-            if (entry.value(kJWWorkflowModifiedInlineKey).toString() == u"YES" && !name.isEmpty()) {
-                QFileInfo fi(path);
-                // A real program keeps its extension; only its visible name changes.
-                QString target = name;
-                if (!fi.isSymLink() && fi.isFile() && !fi.suffix().isEmpty() && name != fi.fileName())
-                    target += u'.' + fi.suffix();
-                target = freeNameIn(dir, target, path);
-                if (dir.filePath(target) != path) {
-                    if (QFile::rename(path, dir.filePath(target)))
-                        now = dir.filePath(target);
-                    else
-                        status = fail(kJWIOErr, QStringLiteral("cannot rename ") + fi.fileName());
+            if (renames.contains(i)) {
+                const QFileInfo fi(path);
+                const QString target = freeNameIn(dir, renames.value(i).first, path);
+                if (QFile::rename(path, dir.filePath(target))) {
+                    now = dir.filePath(target);
+                } else {
+                    status = fail(kJWIOErr, QStringLiteral("cannot rename ") + fi.fileName());
+                    const QString back = dir.filePath(freeNameIn(dir, QFileInfo(renames.value(i).second).fileName()));
+                    if (QFile::rename(path, back))
+                        now = back;
                 }
             }
             kept.insert(now);
@@ -209,6 +274,9 @@ JWStatus JWWorkflowRunItem(const QUrl &itemURL, const QString &pdfPath, QString 
         return fail(kJWParamErr, QStringLiteral("the workflow item is not a local file"));
     const QFileInfo item(itemURL.toLocalFile());
     const QString pdf = QFileInfo(pdfPath).absoluteFilePath();
+    // Only what the PDF menu offers runs: an item of a workflow folder, never a path from elsewhere.
+    if (!isInsideWorkflowFolder(item))
+        return fail(kJWParamErr, QStringLiteral("%1 is no item of a workflow folder").arg(item.filePath()));
     switch (kindOf(item)) {
     case Kind::Program: {
         QProcess proc;

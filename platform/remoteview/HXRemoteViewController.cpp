@@ -22,19 +22,7 @@
 #define FENDREL_REMOTEVIEW_SERVICES_INSTALL_DIR "/usr/local/libexec/fendrel"
 #endif
 
-namespace {
-HXRemoteViewController::Launcher &launcher()
-{
-    static HXRemoteViewController::Launcher l;
-    return l;
-}
-
-const QString kInterfaceKey = QStringLiteral("Interface");
-const QString kClassKey = QStringLiteral("Class");
-constexpr int kConnectTimeoutMs = 5000;
-
-// "<runtime folder>/fendrel", made 0700 and checked to be this user's own folder, not a link.
-QString privateSocketFolder(QString *error)
+QString HXRemoteViewPrivateFolder(QString *error)
 {
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (runtime.isEmpty()) {
@@ -55,6 +43,17 @@ QString privateSocketFolder(QString *error)
     }
     return folder;
 }
+
+namespace {
+HXRemoteViewController::Launcher &launcher()
+{
+    static HXRemoteViewController::Launcher l;
+    return l;
+}
+
+const QString kInterfaceKey = QStringLiteral("Interface");
+const QString kClassKey = QStringLiteral("Class");
+constexpr int kConnectTimeoutMs = 5000;
 
 bool peerCredentials(QLocalSocket *socket, pid_t *pid, uid_t *uid)
 {
@@ -167,7 +166,7 @@ void HXRemoteViewController::requestViewController(const HXRemoteViewControllerP
     request->factory = std::move(factory);
     request->handler = std::move(handler);
     QString error;
-    const QString folder = privateSocketFolder(&error);
+    const QString folder = HXRemoteViewPrivateFolder(&error);
     if (folder.isEmpty()) {
         QTimer::singleShot(0, request, [request, error] { request->finish(nullptr, error); });
         return;
@@ -275,6 +274,14 @@ void HXRemoteViewController::serviceEnded(const QString &error)
     if (m_connection)
         m_connection->close();
     viewServiceDidTerminateWithError(error);
+}
+
+void HXRemoteViewController::endService(const QString &reason)
+{
+    // SIGKILL ends a stopped process too; its exit is reaped by the process object later.
+    if (m_process)
+        m_process->kill();
+    serviceEnded(reason);
 }
 
 HXRemoteServiceProxy *HXRemoteViewController::serviceViewControllerProxyWithErrorHandler(HXRemoteServiceProxy::ErrorHandler handler)

@@ -28,6 +28,10 @@ struct HXRemoteViewControllerParameters {
 
 class HXRemoteViewController;
 
+// "<runtime folder>/fendrel", made with mode 0700 when missing and checked to be this user's own
+// private folder and no link; empty (with *error) when it is not. Local sockets go only there.
+QString HXRemoteViewPrivateFolder(QString *error);
+
 // The service view controller as the host reaches it.
 class HXRemoteServiceProxy {
 public:
@@ -77,6 +81,9 @@ public:
     // Called once, when the service has gone (ended, killed, or cut off for a bad message).
     virtual void viewServiceDidTerminateWithError(const QString &error);
     bool serviceTerminated() const { return m_terminated; }
+    // Ends the service as if it had died (killed, connection closed, the end reported once): for
+    // a service that missed a deadline, which must never be waited on again.
+    void endService(const QString &reason);
     qint64 servicePid() const;
 
 protected:

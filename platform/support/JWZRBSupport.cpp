@@ -1,5 +1,6 @@
 #include "JWZRBSupport.h"
 #include "hx/HXLog.h"
+#include "remoteview/HXRemoteViewController.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -32,12 +33,14 @@ std::shared_ptr<JWZRBSupport> JWZRBSupport::zrbSupportFor(const QString &service
 
 QString JWZRBSupport::socketPathFor(const QString &service)
 {
-    QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (base.isEmpty())
-        base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    const QString dir = base + QStringLiteral("/fendrel");
-    QDir().mkpath(dir);
-    QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // Made and checked as the remote views' sockets are: this user's own 0700 folder, no link
+    // (whose target a change of mode would reach).
+    QString error;
+    const QString dir = HXRemoteViewPrivateFolder(&error);
+    if (dir.isEmpty()) {
+        qCWarning(lcFendrelPlatform, "JWZRBSupport: %s", qUtf8Printable(error));
+        return {};
+    }
     return dir + u'/' + service;
 }
 
@@ -97,6 +100,8 @@ bool JWZRBSupport::peerIsSameUser(const QLocalSocket &socket)
 bool JWZRBSupport::connectTo(QLocalSocket &socket, int timeoutMs)
 {
     const QString path = socketPathFor(m_service);
+    if (path.isEmpty())
+        return false;
     socket.connectToServer(path);
     if (socket.waitForConnected(qMin(timeoutMs, 2000)))
         return true;

@@ -61,6 +61,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QString path = JWZRBSupport::socketPathFor(kJWFendrelToolAgentService);
+    if (path.isEmpty())
+        return 1; // no private folder to listen in
 
     // A socket file nobody answers on is a leftover of an agent that died; one that answers
     // means another agent already serves.

@@ -1,6 +1,7 @@
 // The host's side of the remote pane protocol against a scripted service in this process: bad
 // frames, the asynchronous pair, a paused connection, what the service may and may not learn, and
 // the service's own messages.
+#include "FakeRemoteService.h"
 #include "RemotePaneFixture.h"
 
 #include "extensions/JWRemotePDE.h"
@@ -28,86 +29,6 @@ using namespace fendrel::test;
 using namespace JWRemotePDEProtocol;
 
 namespace {
-// A service that answers as its script says and records every host message.
-struct FakeService {
-    QPointer<QLocalSocket> raw;
-    QPointer<HXRemoteConnection> connection;
-    QList<QVariantMap> received;
-    std::function<bool(const QVariantMap &, const HXRemoteConnection::Replier &)> script;
-
-    FakeService()
-    {
-        HXRemoteViewController::setServiceLauncher([this](const HXRemoteViewControllerParameters &, const QString &path) {
-            raw = new QLocalSocket;
-            raw->connectToServer(path);
-            if (!raw->waitForConnected(2000))
-                return false;
-            connection = new HXRemoteConnection(raw);
-            connection->setCallHandler([this](const QVariantMap &m, const HXRemoteConnection::Replier &reply) {
-                received.append(m);
-                if (script && script(m, reply))
-                    return;
-                if (m.value(HostMessage) == LoadPDEBundle) {
-                    const QVariantMap r{{LoadedPDEs, QVariantList{QVariantMap{{PDEID, "A"}, {PDETitle, "Panel A"}},
-                                                                  QVariantMap{{PDEID, "B"}, {PDETitle, "Panel B"}}}}};
-                    reply(&r);
-                    return;
-                }
-                reply(nullptr);
-            });
-            return connection->sendGreeting({{"Interface", "RemotePDEServiceViewController"}, {"Class", "RemotePDEServiceViewController"}});
-        });
-    }
-    ~FakeService()
-    {
-        HXRemoteViewController::setServiceLauncher({});
-        delete connection;
-    }
-    QList<QVariantMap> messagesNamed(const QString &name) const
-    {
-        QList<QVariantMap> out;
-        for (const QVariantMap &m : received)
-            if (m.value(HostMessage) == name)
-                out.append(m);
-        return out;
-    }
-    // Calls the host and waits for its answer.
-    std::optional<QVariantMap> ask(const QVariantMap &message)
-    {
-        std::optional<QVariantMap> result;
-        bool done = false;
-        connection->call(message, [&](const QVariantMap &r, bool replied) {
-            if (replied)
-                result = r;
-            done = true;
-        });
-        processEventsUntil([&] { return done; }, 3000);
-        return result;
-    }
-};
-
-struct RemoteLog {
-    static inline QStringList *lines = nullptr;
-    QStringList captured;
-    QtMessageHandler previous;
-    RemoteLog()
-    {
-        lines = &captured;
-        previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &ctx, const QString &msg) {
-            if (lines && ctx.category && QByteArray(ctx.category).startsWith("fendrel."))
-                *lines << msg;
-        });
-    }
-    ~RemoteLog()
-    {
-        qInstallMessageHandler(previous);
-        lines = nullptr;
-    }
-    bool contains(const QString &text) const
-    {
-        return std::any_of(captured.begin(), captured.end(), [&](const QString &l) { return l.contains(text); });
-    }
-};
 
 QByteArray framed(const QByteArray &body)
 {
@@ -207,7 +128,7 @@ TEST_F(RemotePDEProtocol, AFinishForAnotherPanelDoesNotEndThisPanelsWait)
     ASSERT_TRUE(b->asyncReplyMessageDict().has_value()) << "the other panel keeps its outcome";
     EXPECT_EQ(b->asyncReplyMessageDict()->value(ReplyOSStatusKey), 5);
     EXPECT_FALSE(a->asyncReplyMessageDict().has_value());
-    EXPECT_FALSE(host->remotePDEAsyncSemaphore());
+    EXPECT_FALSE(host->hasAsyncCalls());
     EXPECT_FALSE(a->allowedToDismiss());
 }
 
@@ -287,6 +208,17 @@ TEST_F(RemotePDEProtocol, TheServicesMessagesActOnThePrintInfoAndAreNotEchoed)
     uint16_t type = 0;
     JWSessionGetDestinationType(fx.info->JWPrintSession(), nullptr, &type);
     EXPECT_EQ(type, 1) << "the low 16 bits";
+    // The viewer and the workflow destinations run or open what their location names: never
+    // chosen by a service.
+    for (int refused : {4, 5}) {
+        const auto answer = service.ask({{RemotePDEMessage, PrintSessionSetDestination},
+                                         {JWDictKeyValue, QVariantMap{{"JWDestType", refused}, {"JWDestFormat", "application/pdf"},
+                                                                      {"JWDestLocation", "file:///bin/sh"}}}});
+        ASSERT_TRUE(answer);
+        EXPECT_NE(answer->value(ReplyOSStatusKey).toInt(), 0) << refused;
+        JWSessionGetDestinationType(fx.info->JWPrintSession(), nullptr, &type);
+        EXPECT_EQ(type, 1) << refused;
+    }
 
     service.ask({{RemotePDEMessage, SetDefaultButtonTitle}, {DefaultButtonTitle, "Send"}});
     EXPECT_EQ(fx.info->printButtonTitle(), "Send");

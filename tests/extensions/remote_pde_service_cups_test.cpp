@@ -188,6 +188,34 @@ TEST_F(RemotePDEService, AServiceKilledMidCallLeavesThePanelWorkingAndComesBackO
     EXPECT_EQ(terminations, 1);
 }
 
+TEST_F(RemotePDEService, AStoppedServiceMissesOneDeadlineAndIsNeverWaitedOnAgain)
+{
+    const QString bundle = fx.addSample(QStringLiteral("SampleOptions"));
+    auto host = JWRemotePDEHost::initWithPrintInfo(fx.info);
+    auto pdes = load(host, bundle);
+    ASSERT_EQ(pdes.size(), 1u);
+    auto *vc = host->remoteViewController();
+    const pid_t pid = pid_t(vc->servicePid());
+    ASSERT_GT(pid, 0);
+    int terminations = 0;
+    auto token = HXNotificationCenter::defaultCenter().addObserver(
+        kJWRemotePDEServiceTerminatedNotification, nullptr, [&](const HXNotification &) { ++terminations; });
+    ::kill(pid, SIGSTOP);
+    // The first message misses its deadline: the service counts as dead and is ended.
+    EXPECT_EQ(pdes.front()->readValuesFromPrintSettings(), 0);
+    EXPECT_TRUE(vc->serviceTerminated());
+    EXPECT_EQ(terminations, 1);
+    EXPECT_TRUE(processEventsUntil([pid] { return ::kill(pid, 0) != 0; }, 5000)) << "the stopped service is ended";
+    // Everything after goes nowhere and waits for nothing: a write is no success, the print
+    // check goes on.
+    EXPECT_EQ(pdes.front()->writeValuesToPrintSettings(), kJWPDEPanelFailure);
+    EXPECT_TRUE(pdes.front()->allowedToDismiss());
+    EXPECT_TRUE(pdes.front()->summaryInfo().isEmpty());
+    EXPECT_EQ(terminations, 1);
+    if (::kill(pid, 0) == 0)
+        ::kill(pid, SIGKILL);
+}
+
 TEST_F(RemotePDEService, TheServiceIsChosenByTheBundlesCodeAndThisMachine)
 {
     const QString bundle = fx.addSample(QStringLiteral("SampleOptions"));

@@ -14,6 +14,7 @@
 #include "presets_pdf/JWPDFServicesController.h"
 
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -94,6 +95,52 @@ TEST_F(PDFServicesTest, MenuEntriesWithAndWithoutWorkflowItems)
     ASSERT_NE(folder->menu(), nullptr) << "a folder is a submenu, not a destination";
     EXPECT_EQ(titles(folder->menu()), QStringList{"Send to Archive"});
     EXPECT_FALSE(folder->data().isValid());
+}
+
+TEST_F(PDFServicesTest, ProgramsLoseOnlyTheSuffixOfTheirLanguage)
+{
+    const struct {
+        const char *file, *title;
+    } rows[] = {
+        {"Send to example.org Outbox", "Send to example.org Outbox"},
+        {"Mail PDF.sh", "Mail PDF"},
+        {"Post v2.1 Report.py", "Post v2.1 Report"},
+        {"Archive.tar", "Archive.tar"},
+    };
+    for (const auto &r : rows)
+        ASSERT_TRUE(fendrel::test::writeRecordingProgram(userWorkflowFolder() + "/" + r.file, "/dev/null"));
+    auto c = make();
+    for (const auto &r : rows)
+        EXPECT_NE(item(c->pdfServicesMenu(), QString::fromUtf8(r.title)), nullptr) << r.file;
+}
+
+TEST_F(PDFServicesTest, OnlyItemsOfAWorkflowFolderRun)
+{
+    makeWorkflows();
+    QTemporaryDir elsewhere;
+    const QString marker = elsewhere.filePath("ran");
+    ASSERT_TRUE(fendrel::test::writeRecordingProgram(elsewhere.filePath("Anything"), marker));
+    const QString pdf = elsewhere.filePath("doc.pdf");
+    QFile(pdf).open(QIODevice::WriteOnly);
+    // A link the folder's owner placed runs; a path from outside, or one climbing out, does not.
+    ASSERT_TRUE(QFile::link(elsewhere.filePath("Anything"), userWorkflowFolder() + "/Linked"));
+    const struct {
+        QString path;
+        bool runs;
+    } rows[] = {
+        {elsewhere.filePath("Anything"), false},
+        {userWorkflowFolder() + "/../" + QFileInfo(elsewhere.path()).fileName() + "/Anything", false},
+        {userWorkflowFolder() + "/Linked", true},
+    };
+    for (const auto &r : rows) {
+        QFile::remove(marker);
+        const JWStatus status = JWWorkflowRunItem(QUrl::fromLocalFile(r.path), pdf);
+        EXPECT_EQ(status == kJWNoErr, r.runs) << r.path.toStdString();
+        if (r.runs)
+            EXPECT_TRUE(fendrel::test::processEventsUntil([&] { return QFileInfo::exists(marker); }, 5000));
+        else
+            EXPECT_FALSE(QFileInfo::exists(marker)) << r.path.toStdString();
+    }
 }
 
 TEST_F(PDFServicesTest, EntryWithoutLocationIsLeftOutWithItsChildren)

@@ -20,7 +20,12 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QLocalSocket>
+#include <QThreadPool>
 #include <QToolButton>
+
+#include <csignal>
+#include <sys/socket.h>
 
 namespace {
 const auto *kEnv = fendrel::test::pdfEnv();
@@ -102,12 +107,15 @@ protected:
     std::unique_ptr<JWPDFServicesController> menu;
 };
 
-TEST_F(WorkflowEditorTest, ListsTheUsersItemsAndOffersTheWholeTree)
+TEST_F(WorkflowEditorTest, ListsTheUsersItemsAndOffersOnlyDefaultsThePDFButtonFollows)
 {
     JWWorkflowItemsWindowController *editor = openEditor();
     EXPECT_EQ(names(editor->workflowItems()), (QStringList{"Archive", "Mail PDF"})) << "the system's items are not editable";
     JWPopUpButton *popup = editor->defaultPDFActionMenu();
-    EXPECT_EQ(popup->itemTitles(), (QStringList{"Open in Lumard", "Save as PDF...", "Save as Postscript...", "Archive", "Mail PDF", "Fax PDF"}));
+    // The button follows only a default at the top of its menu: a folder's entries are not offered.
+    EXPECT_EQ(popup->itemTitles(), (QStringList{"Open in Lumard", "Save as PDF...", "Save as Postscript...", "Mail PDF", "Fax PDF"}));
+    for (QAction *a : popup->menu()->actions())
+        EXPECT_EQ(a->menu(), nullptr) << a->text().toStdString();
     EXPECT_EQ(popup->indexOfSelectedItem(), 1) << "without a preference: save as PDF";
     EXPECT_TRUE(editor->deleteButton()->isEnabled());
     QTest::mouseClick(editor->cancelButton(), Qt::LeftButton);
@@ -162,7 +170,7 @@ TEST_F(WorkflowEditorTest, DefaultActionChangesOnlyOnOK)
 
     editor = openEditor();
     EXPECT_EQ(editor->defaultPDFActionMenu()->titleOfSelectedItem(), "Open in Lumard");
-    editor->defaultPDFActionMenu()->itemAtIndex(4)->trigger(); // "Mail PDF"
+    editor->defaultPDFActionMenu()->itemAtIndex(3)->trigger(); // "Mail PDF"
     QTest::mouseClick(editor->okButton(), Qt::LeftButton);
     waitClosed();
     EXPECT_EQ(defaultPref().value(kJWDefaultWorkflowDestTypeKey).toInt(), 5);
@@ -194,6 +202,7 @@ TEST_F(WorkflowEditorTest, FailedSaveKeepsTheSheetOpenAndSaysSo)
     JWWorkflowItemsWindowController *editor = openEditor();
     editor->defaultPDFActionMenu()->itemAtIndex(0)->trigger();
     QTest::mouseClick(editor->okButton(), Qt::LeftButton);
+    EXPECT_TRUE(fendrel::test::processEventsUntil([&] { return !editor->isSaving(); }, 15000));
     EXPECT_TRUE(editor->window()->isVisible());
     EXPECT_TRUE(editor->saveErrorText()->isVisible());
     EXPECT_EQ(editor->saveErrorText()->text(), "The PDF menu could not be saved: the helper service did not answer.");
@@ -204,6 +213,76 @@ TEST_F(WorkflowEditorTest, FailedSaveKeepsTheSheetOpenAndSaysSo)
     QTest::mouseClick(editor->okButton(), Qt::LeftButton);
     waitClosed();
     EXPECT_EQ(defaultPref().value(kJWDefaultWorkflowDestTypeKey).toInt(), 4);
+}
+
+TEST_F(WorkflowEditorTest, TwoItemsTradeNames)
+{
+    ASSERT_TRUE(fendrel::test::writeRecordingProgram(userWorkflowFolder() + "/Alpha", "/dev/null"));
+    ASSERT_TRUE(fendrel::test::writeRecordingProgram(userWorkflowFolder() + "/Beta", "/dev/null"));
+    JWWorkflowItemsWindowController *editor = openEditor();
+    ASSERT_EQ(names(editor->workflowItems()), (QStringList{"Alpha", "Archive", "Beta", "Mail PDF"}));
+    QTableWidget *table = editor->workflowItemsTableView();
+    table->item(0, 0)->setText("Beta");
+    table->item(2, 0)->setText("Alpha");
+    QTest::mouseClick(editor->okButton(), Qt::LeftButton);
+    waitClosed();
+    QStringList files = QDir(userWorkflowFolder()).entryList(QDir::Files | QDir::Hidden);
+    files.sort();
+    EXPECT_EQ(files, (QStringList{"Alpha", "Beta", "Mail PDF.sh"})) << "no \"Beta 2\", nothing left aside";
+    EXPECT_EQ(titles(menu->pdfServicesMenu()).mid(3, 4), (QStringList{"Alpha", "Archive", "Beta", "Mail PDF"}));
+}
+
+TEST_F(WorkflowEditorTest, AStoppedAgentNeverFreezesTheSheet)
+{
+    // The agent runs; its process is the peer of its socket.
+    auto agent = JWZRBSupport::zrbSupportFor(kJWFendrelToolAgentService);
+    ASSERT_EQ(agent->sendCommandSync(99, {}), kJWParamErr);
+    QLocalSocket probe;
+    probe.connectToServer(JWZRBSupport::socketPathFor(kJWFendrelToolAgentService));
+    ASSERT_TRUE(probe.waitForConnected(2000));
+    struct ucred cred {};
+    socklen_t length = sizeof cred;
+    ASSERT_EQ(getsockopt(int(probe.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &length), 0);
+    probe.abort();
+    ASSERT_GT(cred.pid, 0);
+
+    JWWorkflowItemsWindowController *editor = openEditor();
+    ::kill(cred.pid, SIGSTOP);
+    QTest::mouseClick(editor->okButton(), Qt::LeftButton);
+    fendrel::test::processEventsFor(300);
+    EXPECT_TRUE(editor->isSaving());
+    EXPECT_TRUE(editor->saveErrorText()->isVisible());
+    EXPECT_EQ(editor->saveErrorText()->text(), "Saving the PDF menu\u2026") << "the sheet says that it waits";
+    EXPECT_FALSE(editor->okButton()->isEnabled());
+    // The sheet answers meanwhile.
+    QTest::mouseClick(editor->cancelButton(), Qt::LeftButton);
+    waitClosed();
+    ::kill(cred.pid, SIGCONT);
+    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(15000));
+    fendrel::test::processEventsFor(100);
+}
+
+TEST(WorkflowAgentSocketTest, TheSocketFolderIsThisUsersOwnAndNoLink)
+{
+    // A link in the runtime folder under the folder's name: its target keeps its mode, and no
+    // socket is placed through it.
+    QTemporaryDir runtime, target;
+    ::chmod(QFile::encodeName(runtime.path()).constData(), 0700);
+    ::chmod(QFile::encodeName(target.path()).constData(), 0755);
+    ASSERT_TRUE(QFile::link(target.path(), runtime.path() + "/fendrel"));
+    const QByteArray old = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const QString refused = JWZRBSupport::socketPathFor(kJWFendrelToolAgentService);
+    QFile::remove(runtime.path() + "/fendrel");
+    const QString made = JWZRBSupport::socketPathFor(kJWFendrelToolAgentService);
+    qputenv("XDG_RUNTIME_DIR", old);
+    EXPECT_TRUE(refused.isEmpty()) << refused.toStdString();
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(target.path()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0755u) << "the link's target was not touched";
+    EXPECT_EQ(made, runtime.path() + "/fendrel/" + kJWFendrelToolAgentService);
+    ASSERT_EQ(::lstat(QFile::encodeName(runtime.path() + "/fendrel").constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
 TEST_F(WorkflowEditorTest, AgentTakesFileURLsOnly)

@@ -1,0 +1,226 @@
+// Remote panes inside the real print panel when their service misbehaves: stopped (SIGSTOP) or
+// killed, or a scripted one that never finishes. Print and the options sheet's OK must end,
+// printing goes on, Cancel meanwhile frees nothing still in use and leaves no late write behind,
+// and one panel's dead service leaves another panel's panes alone.
+#include "FakeRemoteService.h"
+
+#include "extensions/JWBasePDEPlugin.h"
+#include "extensions/JWRemotePDE.h"
+#include "extensions/JWRemotePDEHost.h"
+#include "extensions/JWRemotePDEHostViewController.h"
+#include "extensions/JWVendorPrinterOptionsController.h"
+#include "extensions/JWVendorPrinterOptionsWindowController.h"
+#include "panel/JWPrintPanelController.h"
+#include "platform/hx/HXPrintInfo.h"
+#include "platform/hx/HXSheetPresenter.h"
+#include "platform/printing/JWPrintSettings.h"
+#include "support/PanelSetUp.h"
+#include "support/PrintSystem.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using namespace fendrel::test;
+using Role = JWPrintPanelController::Role;
+
+namespace {
+
+class RemotePaneLifecycle : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(usePrivatePrintingForPanels());
+        // Root's panels never look for vendor panels; these stand for an ordinary user's.
+        JWVendorPrinterOptionsController::setRunningAsRootCheck([] { return false; });
+    }
+    static void TearDownTestSuite() { JWVendorPrinterOptionsController::setRunningAsRootCheck(nullptr); }
+    void TearDown() override { HXSheetPresenter::setResponder(nullptr); }
+
+    struct Panel {
+        QObject scope; // what runs later for this panel ends with it
+        std::shared_ptr<HXPrintInfo> info = HXPrintInfo::create();
+        std::unique_ptr<JWPrintPanelController> panel;
+        QList<int> ended;
+        bool freeOnEnd = true;
+        JWVendorPrinterOptionsController *pane() const
+        {
+            return panel ? qobject_cast<JWVendorPrinterOptionsController *>(panel->pane(Role::VendorPrinterOptions)) : nullptr;
+        }
+        std::shared_ptr<JWRemotePDEHost> host() const { return info->remotePDEHost(); }
+        pid_t servicePid() const
+        {
+            auto h = host();
+            return h && h->remoteViewController() ? pid_t(h->remoteViewController()->servicePid()) : 0;
+        }
+        std::vector<std::shared_ptr<JWRemotePDE>> remotePanes() const
+        {
+            std::vector<std::shared_ptr<JWRemotePDE>> out;
+            if (auto *p = pane())
+                for (const auto &plugin : p->pdeList())
+                    if (auto remote = std::dynamic_pointer_cast<JWRemotePDE>(plugin))
+                        out.push_back(remote);
+            return out;
+        }
+    };
+
+    // A print panel on the vendor queue, whose listed bundle runs in a remote service. As an
+    // application does, the panel is freed from the main loop once it has ended.
+    std::unique_ptr<Panel> open()
+    {
+        auto p = std::make_unique<Panel>();
+        p->panel = openPanelOn(p->info, QStringLiteral("fendrel_vendor"));
+        if (!p->panel || !processEventsUntil([&] { return !p->panel->isBuildingPanes(); }, 15000))
+            return nullptr;
+        Panel *raw = p.get();
+        QObject::connect(p->panel.get(), &JWPrintPanelController::dialogDone, p->panel.get(), [raw](int code) {
+            raw->ended.append(code);
+            if (raw->freeOnEnd)
+                QTimer::singleShot(0, &raw->scope, [raw] { raw->panel.reset(); });
+        });
+        return p;
+    }
+
+    static void click(QAbstractButton *button)
+    {
+        ASSERT_TRUE(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+};
+
+TEST_F(RemotePaneLifecycle, PrintWithAStoppedServiceEndsThePaneTellsTheUserAndPrints)
+{
+    auto p = open();
+    ASSERT_TRUE(p);
+    ASSERT_EQ(p->remotePanes().size(), 1u) << "the vendor's panel runs remotely";
+    const pid_t pid = p->servicePid();
+    ASSERT_GT(pid, 0);
+    ::kill(pid, SIGSTOP);
+    click(p->panel->printButton());
+    ASSERT_TRUE(processEventsUntil([&] { return !p->ended.isEmpty(); }, 20000)) << "Print never ended";
+    EXPECT_EQ(p->ended, QList<int>{1}) << "printing goes on";
+    EXPECT_TRUE(processEventsUntil([pid] { return ::kill(pid, 0) != 0; }, 5000)) << "the hung service is ended";
+    if (::kill(pid, 0) == 0)
+        ::kill(pid, SIGKILL);
+}
+
+TEST_F(RemotePaneLifecycle, AServiceThatNeverFinishesIsLetGoAndThePaneSaysSo)
+{
+    FakeService fake;
+    fake.script = [](const QVariantMap &m, const HXRemoteConnection::Replier &reply) {
+        if (m.value(HostMessage) != ShouldPrint)
+            return false;
+        reply(nullptr); // taken, never finished
+        return true;
+    };
+    auto p = open();
+    ASSERT_TRUE(p);
+    ASSERT_EQ(p->remotePanes().size(), 2u);
+    p->freeOnEnd = false;
+    click(p->panel->printButton());
+    ASSERT_TRUE(processEventsUntil([&] { return !p->ended.isEmpty(); }, 20000));
+    EXPECT_EQ(p->ended, QList<int>{1}) << "printing goes on";
+    EXPECT_TRUE(processEventsUntil([&] { return p->pane()->serviceEndedNote() != nullptr; }, 2000)) << "the user is told";
+    EXPECT_TRUE(p->remotePanes().empty()) << "the panes of the dead service are let go";
+    EXPECT_EQ(fake.messagesNamed(ShouldPrint).size(), 1) << "the second panel's check never went to the dead service";
+}
+
+TEST_F(RemotePaneLifecycle, CancelDuringThePrintCheckEndsThePanelOnlyAfterTheCheckAndASecondPrintIsIgnored)
+{
+    FakeService fake;
+    QList<QString> pending;
+    fake.script = [&](const QVariantMap &m, const HXRemoteConnection::Replier &reply) {
+        if (m.value(HostMessage) != ShouldPrint)
+            return false;
+        reply(nullptr);
+        pending.append(m.value(PDEID).toString());
+        return true;
+    };
+    auto p = open();
+    ASSERT_TRUE(p);
+    ASSERT_EQ(p->remotePanes().size(), 2u);
+    Panel *raw = p.get();
+    // While the first panel decides: Print again, then Cancel (the application frees the panel
+    // once it has ended), then the service says yes.
+    QObject scope; // nothing of this test runs after it
+    QTimer::singleShot(200, &scope, [raw] { QTest::mouseClick(raw->panel->printButton(), Qt::LeftButton); });
+    QTimer::singleShot(400, &scope, [raw] { QTest::mouseClick(raw->panel->cancelButton(), Qt::LeftButton); });
+    QTimer::singleShot(600, &scope, [&] {
+        for (const QString &id : {QStringLiteral("A"), QStringLiteral("B")})
+            fake.connection->call({{RemotePDEMessage, AsyncMessageFinished}, {PDEID, id}, {ReplyBOOLKey, true}});
+    });
+    click(p->panel->printButton());
+    EXPECT_TRUE(processEventsUntil([&] { return !p->panel; }, 5000)) << "the application freed the panel";
+    EXPECT_EQ(p->ended, QList<int>{0}) << "Cancel ends it, once, after the check's frame returned";
+    EXPECT_EQ(pending, QList<QString>{"A"}) << "the second Print started no second check, the ended panel no further one";
+}
+
+TEST_F(RemotePaneLifecycle, CancelWhileTheSheetsWriteWaitsDiscardsTheLateWrite)
+{
+    const QString key = QStringLiteral("com.fendrel.sample.Late");
+    FakeService fake;
+    fake.script = [&](const QVariantMap &m, const HXRemoteConnection::Replier &reply) {
+        if (m.value(HostMessage) != WriteValues)
+            return false;
+        reply(nullptr);
+        const QString id = m.value(PDEID).toString();
+        QTimer::singleShot(500, fake.connection.data(), [&, id] {
+            fake.connection->call({{RemotePDEMessage, PrintSettingsSetValue},
+                                   {JWDictKeyValue, QVariantMap{{kJWPrintSettingsKeyKey, key}, {kJWPrintSettingsValueKey, "late"}}}});
+            fake.connection->call({{RemotePDEMessage, AsyncMessageFinished}, {PDEID, id}, {ReplyOSStatusKey, 0}});
+        });
+        return true;
+    };
+    HXSheetPresenter::setResponder([](QDialog *, HXSheetPresenter::Mode, QWidget *) { return HXSheetPresenter::kShowForReal; });
+    auto p = open();
+    ASSERT_TRUE(p);
+    JWVendorPrinterOptionsController *pane = p->pane();
+    ASSERT_TRUE(pane);
+    JWVendorPrintOption *remoteRow = nullptr;
+    for (JWVendorPrintOption *row : pane->vendorPrintOptions())
+        if (row->titleTextField()->text() == QLatin1String("Panel A"))
+            remoteRow = row;
+    ASSERT_TRUE(remoteRow);
+    click(remoteRow->showVendorPDEButton());
+    JWVendorPrinterOptionsWindowController *sheet = pane->vendorPrinterOptionsWindowController();
+    ASSERT_TRUE(sheet->isSheetShown());
+    auto *ok = sheet->dialog()->findChild<QPushButton *>(QStringLiteral("okayButton"));
+    auto *cancel = sheet->dialog()->findChild<QPushButton *>(QStringLiteral("cancelButton"));
+    QTimer::singleShot(100, ok, [ok] { QTest::mouseClick(ok, Qt::LeftButton); }); // ignored: a write waits
+    QTimer::singleShot(200, cancel, [cancel] { QTest::mouseClick(cancel, Qt::LeftButton); });
+    click(ok);
+    EXPECT_FALSE(sheet->isSheetShown());
+    EXPECT_EQ(fake.messagesNamed(WriteValues).size(), 1);
+    QVariant value;
+    JWPrintSettingsGetValue(p->info->JWPrintSettings(), key, &value);
+    EXPECT_FALSE(value.isValid()) << "the write landed after Cancel: " << value.toString().toStdString();
+}
+
+TEST_F(RemotePaneLifecycle, OnePanelsDeadServiceLeavesTheOtherPanelsPanesAlone)
+{
+    auto first = open();
+    auto second = open();
+    ASSERT_TRUE(first && second);
+    ASSERT_EQ(first->remotePanes().size(), 1u);
+    ASSERT_EQ(second->remotePanes().size(), 1u);
+    const pid_t pid = first->servicePid();
+    ASSERT_GT(pid, 0);
+    ASSERT_NE(pid, second->servicePid());
+    ::kill(pid, SIGKILL);
+    ASSERT_TRUE(processEventsUntil([&] { return first->remotePanes().empty(); }, 5000)) << "its own panes go";
+    processEventsFor(200);
+    EXPECT_TRUE(first->pane()->serviceEndedNote()) << "and the user is told in the pane";
+    EXPECT_EQ(second->remotePanes().size(), 1u) << "the other panel keeps its remote pane";
+    EXPECT_FALSE(second->pane()->serviceEndedNote());
+    auto host = second->host();
+    ASSERT_TRUE(host && host->remoteViewController());
+    EXPECT_FALSE(host->remoteViewController()->communicationWithRemotePaused());
+    EXPECT_EQ(second->remotePanes().front()->readValuesFromPrintSettings(), 0);
+    EXPECT_TRUE(second->remotePanes().front()->allowedToDismiss());
+}
+
+} // namespace
