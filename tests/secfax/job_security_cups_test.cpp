@@ -49,9 +49,11 @@ protected:
         RXBSetPrintingPref(kJWPrintingSavedJobPINKey, QVariant());
         HXResetBeepCount();
     }
-    void open(const char *queue)
+    void open(const char *queue, const QString &applicationAccountID = {})
     {
         info = HXPrintInfo::create();
+        if (!applicationAccountID.isEmpty())
+            info->setJobAccountID(applicationAccountID);
         panel = fendrel::test::openPanelOn(info, QString::fromLatin1(queue));
         ASSERT_TRUE(panel && panel->panelWindow()) << queue;
         panel->panelWindow()->show();
@@ -323,6 +325,57 @@ TEST_F(JobSecurityCupsTest, ThePINSwitchAndPrintCheckFollowAPINTakenAway)
     alerts.flush();
     EXPECT_EQ(alerts.count(), 0);
     EXPECT_EQ(optional->summaryTextField()->text(), "None");
+}
+
+// An account ID the application put into the print info shows in its row with the switch on, and
+// is billed; one typed for a printer, and its PIN, go to no other printer the user switches to.
+TEST_F(JobSecurityCupsTest, AccountIDAndPINGoOnlyToTheirPrinterAndWhileShownOn)
+{
+    open("fendrel_sec_optional", QStringLiteral("APP-7"));
+    JWJobAccountIDViewController *accountRow = optional->jobAccountIDViewController();
+    EXPECT_TRUE(accountRow->useAccountIDSwitch()->isChecked());
+    EXPECT_TRUE(accountRow->accountIDTextField()->isEnabled());
+    EXPECT_EQ(accountRow->accountIDTextField()->text(), "APP-7");
+    EXPECT_EQ(optional->summaryTextField()->text(), QStringLiteral("Account ID: APP-7"));
+    const Sent billed = printAndReceive("FENDREL_SEC_OPTIONAL");
+    EXPECT_EQ(billed.job.value("IPP_JOB_ACCOUNT_ID"), "APP-7");
+
+    open("fendrel_sec_optional");
+    HXScriptedAlertResponder alerts;
+    accountRow = optional->jobAccountIDViewController();
+    JWJobPinViewController *pinRow = optional->jobPINViewController();
+    if (!accountRow->useAccountIDSwitch()->isChecked())
+        accountRow->useAccountIDSwitch()->click();
+    typeAndReturn(accountRow->accountIDTextField(), QStringLiteral("ACCT-42"));
+    pinRow->useJobPINSwitch()->click();
+    typeAndReturn(pinRow->jobPINTextField(), QStringLiteral("4821"));
+    ASSERT_EQ(info->jobAccountID(), "ACCT-42");
+    ASSERT_EQ(info->jobPIN(), "4821");
+
+    // The driverless printer takes an optional account ID and an optional 8-digit PIN.
+    JWPrinter other = JWPrinterCreateFromPrinterID(QStringLiteral("fendrel_ipp"));
+    ASSERT_NE(other, nullptr);
+    info->setCurrentPrinter(HXPrinterWrapper::initWithJWPrinter(other, info));
+    JWRelease(other);
+    fendrel::test::processEventsFor(50);
+    accountRow = optional->jobAccountIDViewController();
+    pinRow = optional->jobPINViewController();
+    EXPECT_TRUE(info->jobAccountID().isEmpty());
+    EXPECT_TRUE(info->jobPIN().isEmpty());
+    EXPECT_FALSE(accountRow->useAccountIDSwitch()->isChecked());
+    EXPECT_FALSE(accountRow->accountIDTextField()->isEnabled());
+    EXPECT_FALSE(pinRow->useJobPINSwitch()->isChecked());
+
+    panel->printButtonClicked(panel->printButton());
+    fendrel::test::processEventsUntil([&] { return panel->dismissalCode() >= 0; }, 15000);
+    ASSERT_EQ(panel->dismissalCode(), 1);
+    const auto result = secfax::deliver(info, secfax::writeDocument(tmp));
+    ASSERT_EQ(result.status, kJWNoErr) << qPrintable(result.message);
+    const auto queued = secfax::schedulerJobAttributes(result.jobID);
+    EXPECT_FALSE(queued.isEmpty());
+    EXPECT_FALSE(queued.contains("job-account-id")) << qPrintable(queued.value("job-account-id"));
+    EXPECT_FALSE(queued.contains("job-password"));
+    PrintSystem::clearUserOptions();
 }
 
 } // namespace
