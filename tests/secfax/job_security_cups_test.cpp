@@ -365,6 +365,13 @@ TEST_F(JobSecurityCupsTest, AccountIDAndPINGoOnlyToTheirPrinterAndWhileShownOn)
     EXPECT_FALSE(accountRow->useAccountIDSwitch()->isChecked());
     EXPECT_FALSE(accountRow->accountIDTextField()->isEnabled());
     EXPECT_FALSE(pinRow->useJobPINSwitch()->isChecked());
+    // The 4-digit PIN remembered from the first printer is not offered for this one.
+    EXPECT_TRUE(secfax::storeComesToHold(kJWPrintingSavedJobPINKey, QStringLiteral("4821")));
+    pinRow->useJobPINSwitch()->click();
+    EXPECT_EQ(pinRow->jobPINTextField()->text().size(), 8) << qPrintable(pinRow->jobPINTextField()->text());
+    EXPECT_EQ(info->jobPIN().size(), 8);
+    pinRow->useJobPINSwitch()->click();
+    EXPECT_TRUE(info->jobPIN().isEmpty());
 
     panel->printButtonClicked(panel->printButton());
     fendrel::test::processEventsUntil([&] { return panel->dismissalCode() >= 0; }, 15000);
