@@ -218,6 +218,54 @@ TEST_F(PDFDestinationsEndToEnd, WorkflowItemRunsOnTheWrittenPDF)
     QFile::remove(fendrel::test::userWorkflowFolder() + "/Record PDF");
 }
 
+// One save's passwords and information are that save's: a workflow item the user picks next,
+// on the same print info, gets a plain file with no earlier title.
+TEST_F(PDFDestinationsEndToEnd, ASavesPasswordsAndInformationStayWithThatSave)
+{
+    HXSheetPresenter::setResponder([&](QDialog *d, HXSheetPresenter::Mode mode, QWidget *) {
+        if (auto *save = qobject_cast<JWPrintPanelSavePanel *>(d)) {
+            QWidget *accessory = save->accessoryView();
+            if (!accessory)
+                return 0;
+            accessory->findChild<QLineEdit *>("titleField")->setText("Earlier Title");
+            QTest::mouseClick(accessory->findChild<QPushButton *>("securityButton"), Qt::LeftButton);
+            save->setDirectory(dir.path());
+            save->setNameFieldStringValue("first.pdf");
+            return 1;
+        }
+        if (mode == HXSheetPresenter::Mode::Modal && d->objectName() == "JWPDFSecurityWindow") {
+            d->show();
+            QTest::mouseClick(d->findChild<QCheckBox *>("restrictOpenDoc"), Qt::LeftButton);
+            QTest::keyClicks(d->findChild<QLineEdit *>("userPassword"), "open me");
+            QTest::keyClicks(d->findChild<QLineEdit *>("userVerifyPassword"), "open me");
+            QTest::mouseClick(d->findChild<QPushButton *>("ok"), Qt::LeftButton);
+            return d->result();
+        }
+        return HXSheetPresenter::kShowForReal;
+    });
+    choose("Save as PDF...");
+    const JWDestinationResult first = deliver();
+    EXPECT_TRUE(runTool("pdfinfo", {"-upw", "open me", first.outputPath}).contains("Encrypted:       yes"));
+    HXSheetPresenter::setResponder({});
+
+    const QString record = dir.filePath("ran-with.txt");
+    ASSERT_TRUE(fendrel::test::writeRecordingProgram(fendrel::test::userWorkflowFolder() + "/Record PDF", record));
+    panel = std::make_unique<JWPrintPanelController>(QStringLiteral("ui/JWPrintPanel"));
+    panel->prepareTrellisPrintWindow(info, 0, {[] { return int64_t(3); }, [](int64_t, DVContextRef, int32_t, const DVRect &) {}});
+    ASSERT_NE(panel->panelWindow(), nullptr);
+    menu = dynamic_cast<JWPDFServicesController *>(panel->pdfServicesController());
+    ASSERT_NE(menu, nullptr);
+    menu->updatePDFPopup();
+    choose("Record PDF");
+    const JWDestinationResult second = deliver();
+    const QString plain = runTool("pdfinfo", {second.outputPath});
+    std::printf("pdfinfo of the workflow item's file:\n%s\n", qPrintable(plain));
+    EXPECT_TRUE(plain.contains("Encrypted:       no")) << qPrintable(plain);
+    EXPECT_FALSE(plain.contains("Earlier Title")) << qPrintable(plain);
+    QDir(QFileInfo(second.outputPath).absolutePath()).removeRecursively();
+    QFile::remove(fendrel::test::userWorkflowFolder() + "/Record PDF");
+}
+
 } // namespace
 
 namespace {

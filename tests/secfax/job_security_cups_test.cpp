@@ -26,21 +26,8 @@ using Role = JWPrintPanelController::Role;
 
 namespace {
 
-class JobSecurityCupsTest : public ::testing::Test {
+class JobSecurityCupsTest : public secfax::SecretServiceSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        keyring.emplace();
-        ASSERT_TRUE(keyring->start()) << "no private Secret Service";
-        ASSERT_TRUE(fendrel::test::usePrivatePrintingForPanels());
-    }
-    static void TearDownTestSuite()
-    {
-        HXSecureStore::removeSecret(kJWPrintingSavedJobPINKey);
-        HXSecureStore::removeSecret(kJWPrintingSavedJobAccountIDPref);
-        keyring.reset();
-        PrintSystem::clearUserOptions();
-    }
     void SetUp() override
     {
         HXSecureStore::removeSecret(kJWPrintingSavedJobPINKey);
@@ -113,7 +100,6 @@ protected:
         return sent;
     }
 
-    static inline std::optional<secfax::PrivateSecretService> keyring;
     QTemporaryDir tmp;
     std::shared_ptr<HXPrintInfo> info;
     std::unique_ptr<JWPrintPanelController> panel;
