@@ -60,6 +60,10 @@ void JWPrintPanelController::doPrint()
     if (!canPrint()) {
         qCCritical(lcFendrelPanel, "Cannot Dismiss Print Panel - print option returned false from shouldAllowPrint");
         HXBeep();
+        // A destination the PDF menu (or the fax) chose was for this attempt: once the user has
+        // corrected the pane, Print prints.
+        if (m_printInfo->destinationType() != kJWDestinationPrinter)
+            m_printInfo->setDestinationInfo(kJWDestinationPrinter, QString(), QUrl());
         return;
     }
     switch (m_printInfo->destinationType()) {
