@@ -8,6 +8,7 @@
 #include "panel/JWPrintPanelController.h"
 #include "panel/JWPrintPanelEntryPoints.h"
 #include "platform/hx/HXPrintInfo.h"
+#include "platform/printing/JWJobOutcome.h"
 #include "platform/printing/JWJobSubmit.h"
 #include "platform/printing/JWPrintSettings.h"
 #include "platform/printing/JWPrinter.h"
@@ -204,14 +205,20 @@ void DemoWindow::deliverJob(std::function<void(const QString &)> done)
     request.documentPath = DemoDocument::writePDF(paper.width() > paper.height() ? paper.transposed() : paper,
                                                   paper.width() > paper.height(), request.printSettings);
     QPointer<DemoWindow> self(this);
+    using Delivered = std::pair<JWDestinationResult, JWJobOutcome>;
     auto future = QtConcurrent::run([request] {
-        JWDestinationResult result;
-        JWSaveDocumentForDestination(request, &result);
-        return result;
+        Delivered delivered;
+        JWSaveDocumentForDestination(request, &delivered.first);
+        // A job the scheduler took may still be held, cancelled or aborted by its printer: the
+        // status line tells what became of it, as the scheduler has it.
+        if (delivered.first.status == kJWNoErr && delivered.first.jobID > 0)
+            JWJobWaitForOutcome(delivered.first.jobID, 60000, &delivered.second);
+        return delivered;
     });
-    auto *watcher = new QFutureWatcher<JWDestinationResult>(this);
-    connect(watcher, &QFutureWatcher<JWDestinationResult>::finished, this, [watcher, request, done] {
-        const JWDestinationResult r = watcher->result();
+    auto *watcher = new QFutureWatcher<Delivered>(this);
+    connect(watcher, &QFutureWatcher<Delivered>::finished, this, [watcher, request, done] {
+        const JWDestinationResult r = watcher->result().first;
+        const JWJobOutcome outcome = watcher->result().second;
         watcher->deleteLater();
         QString text;
         if (r.status != kJWNoErr)
@@ -221,7 +228,7 @@ void DemoWindow::deliverJob(std::function<void(const QString &)> done)
         else if (request.destinationType == 5)
             text = QStringLiteral("Handed %1 to the workflow item %2").arg(r.outputPath, request.destinationURL.toLocalFile());
         else
-            text = QStringLiteral("Printed the document to %1 as job %2").arg(request.queueName).arg(r.jobID);
+            text = JWJobOutcomeDescription(request.queueName, r.jobID, outcome);
         done(text);
     });
     watcher->setFuture(future);

@@ -12,9 +12,89 @@
 #include "platform/printing/JWPaper.h"
 #include "platform/printing/JWPrinter.h"
 
+#include <cups/ppd.h>
+
 namespace {
 
 const QString kFormattingPrinterClientID = QStringLiteral("com.zelto.jobweaver");
+
+// Options that belong to one printer whatever PPD it has: finishing, trays, bins, media types
+// and qualities. Options the panel offers on every printer (two-sided, collation, page order,
+// colour, paper) are kept or mapped on their own.
+const QStringList kPrinterSpecificKeywords = {
+    QStringLiteral("StapleLocation"), QStringLiteral("PunchMedia"), QStringLiteral("FoldType"),
+    QStringLiteral("Laminate"), QStringLiteral("Coat"), QStringLiteral("CutMedia"), QStringLiteral("Bale"),
+    QStringLiteral("cupsFinishingTemplate"), QStringLiteral("OutputBin"), QStringLiteral("MediaType"),
+    QStringLiteral("InputSlot"), QStringLiteral("ManualFeed"), QStringLiteral("cupsPrintQuality"),
+    QStringLiteral("Booklet"),
+};
+
+const QStringList kGenericKeywords = {
+    QStringLiteral("PageSize"), QStringLiteral("PageRegion"), QStringLiteral("Duplex"), QStringLiteral("Collate"),
+    QStringLiteral("ColorModel"), QStringLiteral("OutputOrder"),
+};
+
+const QString kUseOptionalPINKey = QStringLiteral("com.zelto.print.PrintSettings.JWUseOptionalPIN");
+const QString kUseOptionalAccountIDKey = QStringLiteral("com.zelto.print.PrintSettings.JWUseOptionalAccountID");
+
+bool ppdTakes(ppd_file_t *ppd, const QString &keyword, const QString &choice)
+{
+    const QByteArray option = keyword.toLatin1();
+    ppd_option_t *o = ppdFindOption(ppd, option.constData());
+    if (!o)
+        return false;
+    const QByteArray value = choice.toUtf8();
+    return ppdFindChoice(o, value.constData())
+           || (value.startsWith("Custom.") && ppdFindCustomOption(ppd, option.constData()));
+}
+
+// The choices made for the printer that was current before a switch, checked against the new
+// one: a choice of an option the new printer has with that value stays; any other goes, so that
+// the new printer's default applies (no pane on it could show or undo it). The job's account
+// ID and PIN were entered for the old printer alone and always go.
+bool revalidatePrinterChoices(HXPrintInfo &info, const std::shared_ptr<HXPrinterWrapper> &previous,
+                              const std::shared_ptr<HXPrinterWrapper> &printer)
+{
+    const QVariantMap settings = HXPrintInfo::jwPrintSettingsAsDict(info.JWPrintSettings());
+    ppd_file_t *oldPPD = nullptr;
+    if (previous && !previous->isGeneric())
+        if (const std::shared_ptr<JW_PPDWrapper> w = previous->ppdWrapper())
+            oldPPD = w->ppdFile();
+    ppd_file_t *newPPD = nullptr;
+    if (const std::shared_ptr<JW_PPDWrapper> w = printer->ppdWrapper())
+        newPPD = w->ppdFile();
+    bool changed = false;
+    if (newPPD) {
+        for (auto it = settings.constBegin(); it != settings.constEnd(); ++it) {
+            const QString &key = it.key();
+            if (it.value().typeId() != QMetaType::QString || kGenericKeywords.contains(key))
+                continue;
+            const bool specific = kPrinterSpecificKeywords.contains(key)
+                                  || (oldPPD && ppdFindOption(oldPPD, key.toLatin1().constData()));
+            if (!specific || ppdTakes(newPPD, key, it.value().toString()))
+                continue;
+            qCDebug(lcFendrelModel, "%s: %s is not an option of %s; its default applies", "setCurrentPrinter",
+                    qUtf8Printable(key), qUtf8Printable(printer->printerID()));
+            info.setValueInPrintSettings(QVariant(), key);
+            changed = true;
+        }
+        // Finishings and bins a printer's preset gave by IPP name, where the new printer lacks them.
+        if (settings.contains(QStringLiteral("finishings")) && !ppdFindAttr(newPPD, "cupsIPPFinishings", nullptr)) {
+            info.setValueInPrintSettings(QVariant(), QStringLiteral("finishings"));
+            changed = true;
+        }
+    }
+    if (previous && !previous->isGeneric() && previous->printerID() != printer->printerID()) {
+        for (const QString &key : {kJWJobAccountIDKey, kJWJobPasswordKey, kJWJobPasswordEncryptionKey,
+                                   kUseOptionalPINKey, kUseOptionalAccountIDKey}) {
+            if (settings.contains(key)) {
+                info.setValueInPrintSettings(QVariant(), key);
+                changed = true;
+            }
+        }
+    }
+    return changed;
+}
 
 } // namespace
 
@@ -57,6 +137,7 @@ void HXPrintInfo::setCurrentPrinter(const std::shared_ptr<HXPrinterWrapper> &pri
     // What was in force before the switch: only a colour model really stored, never the default
     // a printer answers with.
     const QString storedColorModel = JWPrintInfoStore::stringSetting(*this, kJWColorModelKey);
+    const auto previous = dictionaryObjectOf<HXPrinterWrapper>(kJWCurrentPrinterKey);
 
     JWSessionSetCurrentJWPrinter(JWPrintSession(), printer->jwPrinter());
     setPrinter(printer->hxPrinter());
@@ -85,12 +166,16 @@ void HXPrintInfo::setCurrentPrinter(const std::shared_ptr<HXPrinterWrapper> &pri
         setColorModel(kJWColorModelGray);
     }
 
+    const bool revalidated = revalidatePrinterChoices(*this, previous, printer);
+
     if (!printer->isWiskel()) {
         if (const std::shared_ptr<JW_PPDWrapper> ppd = printer->ppdWrapper())
             ppd->markPPDFromSettings(self);
     }
     updateUsingRemoteObjects();
     sendDidChangeValueForKey(QStringLiteral("currentPrinter"));
+    if (revalidated)
+        sendDidChangeValueForAllKeys(); // every pane shows what now stands
 }
 
 // ---- Page-setup target printer -----------------------------------------------------------------

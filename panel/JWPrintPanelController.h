@@ -199,6 +199,7 @@ private:
     void askPermissionThenFinish();
     void savePanelDidEnd(int response);
     void finishPrintInfo(int64_t code);
+    static void recordDestinationPaper(const std::shared_ptr<HXPrintInfo> &info);
     void endWindow(int64_t code);
     void stopObserving();
     void prepareSizing();

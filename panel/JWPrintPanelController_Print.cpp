@@ -7,6 +7,7 @@
 
 #include "model/HXPrinterWrapper.h"
 #include "model/JWPresetObject.h"
+#include "model/JWPaperSize.h"
 #include "model/JWPresetsController.h"
 #include "model/JWPrintInfoKeys.h"
 #include "model/helpers/JWHelpers.h"
@@ -17,7 +18,10 @@
 #include "platform/hx/HXNotificationCenter.h"
 #include "platform/hx/HXPrintInfo.h"
 #include "platform/hx/HXSheetPresenter.h"
+#include "platform/printing/JWJobAttributes.h"
 #include "platform/printing/JWManagedPrinting.h"
+#include "platform/printing/JWPDFFile.h"
+#include "platform/printing/JWPaper.h"
 #include "platform/printing/JWPreferences.h"
 #include "platform/printing/JWPrintSettings.h"
 #include "platform/printing/JWPrinter.h"
@@ -67,6 +71,10 @@ void JWPrintPanelController::doPrint()
     if (!allowed) {
         qCCritical(lcFendrelPanel, "Cannot Dismiss Print Panel - print option returned false from shouldAllowPrint");
         HXBeep();
+        // A destination the PDF menu (or the fax) chose was for this attempt: once the user has
+        // corrected the pane, Print prints.
+        if (m_printInfo->destinationType() != kJWDestinationPrinter)
+            m_printInfo->setDestinationInfo(kJWDestinationPrinter, QString(), QUrl());
         return;
     }
     switch (m_printInfo->destinationType()) {
@@ -257,9 +265,16 @@ void JWPrintPanelController::finishPrintInfo(int64_t)
     }
 
     const uint16_t destination = info->destinationType();
-    if (destination == kJWDestinationFile && info->destinationFormat() == kJWDestinationFormatPDF)
+    const bool savedPDF = destination == kJWDestinationFile && info->destinationFormat() == kJWDestinationFormatPDF;
+    if (savedPDF)
         if (auto *accessory = dynamic_cast<JWPanelSavePDFAccessory *>(m_savePDFAccessoryController.data()))
             accessory->saveValuesToPrintSettings();
+    // One save's passwords and document information are that save's alone: no later
+    // destination (a viewer, a workflow item, a printer) gets them.
+    if (!savedPDF)
+        JWPrintSettingsSetValue(info->JWPrintSettings(), kJWPDFAuxDictionaryKey, QVariant(), false);
+    if (destination == kJWDestinationPrinter || destination == kJWDestinationFax)
+        recordDestinationPaper(info);
 
     const auto printer = info->currentPrinter();
     // The generic printer is no queue: it must never become the user's default printer.
@@ -277,6 +292,31 @@ void JWPrintPanelController::finishPrintInfo(int64_t)
     if (printer && printer->isWiskel() && printer->canDuplex())
         RXBSetPrintingPref(kJWSavedDuplexStatePref, qlonglong(info->duplexMode()), kRXBUserPrefs);
     info->cleanPrintInfoDictionary();
+}
+
+// The job prints on the destination paper. The paper lives in the page format, which a job
+// request does not carry: its media name goes into the print settings, a size no printer names
+// as a custom media of its size in points.
+void JWPrintPanelController::recordDestinationPaper(const std::shared_ptr<HXPrintInfo> &info)
+{
+    const auto paper = info->destinationPaperSize();
+    if (!paper)
+        return;
+    QString name;
+    JWPaperGetPPDPaperName(paper->jwPaper(), &name);
+    if (name.trimmed().isEmpty())
+        name = paper->paperDict().value(kJWPaperInfoPPDPaperNameKey).toString();
+    name = name.trimmed();
+    if (name.isEmpty() || JWMediaPWGName(name).isEmpty()) {
+        double width = 0, height = 0;
+        JWPaperGetWidth(paper->jwPaper(), &width);
+        JWPaperGetHeight(paper->jwPaper(), &height);
+        if (width <= 0 || height <= 0)
+            return;
+        name = QStringLiteral("Custom.%1x%2").arg(qRound(width)).arg(qRound(height));
+    }
+    JWPrintSettingsSetValue(info->JWPrintSettings(), QStringLiteral("com.zelto.print.PageToPaperMappingMediaName"), name,
+                            false);
 }
 
 void JWPrintPanelController::endWindow(int64_t code)

@@ -558,11 +558,21 @@ void JWPrinterSelectionController::updateSelectedPrinter()
         if (!current || current->isGeneric()) {
             popup->selectItemAtIndex(0);
         } else {
-            for (QAction *a : allItems(popup->menu()))
-                if (printerOfItem(a) == current) {
-                    popup->selectItem(a);
+            // The item of the current printer, or else of its queue: window load may make
+            // another wrapper of the queue an item was made for.
+            QAction *sameQueue = nullptr;
+            QAction *same = nullptr;
+            for (QAction *a : allItems(popup->menu())) {
+                const auto printer = printerOfItem(a);
+                if (printer == current) {
+                    same = a;
                     break;
                 }
+                if (!sameQueue && printer && !printer->isGeneric() && printer->printerID() == current->printerID())
+                    sameQueue = a;
+            }
+            if (QAction *item = same ? same : sameQueue)
+                popup->selectItem(item);
         }
     }
     if (current && !current->isWiskel())

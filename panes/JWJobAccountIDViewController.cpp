@@ -33,9 +33,14 @@ void JWJobAccountIDViewController::setPrintInfo(const std::shared_ptr<HXPrintInf
         connect(m_useAccountIDSwitch, &QCheckBox::clicked, this, [this] { useAccountIDSwitchSelected(m_useAccountIDSwitch); });
     QPointer<JWJobAccountIDViewController> self(this);
     for (const QString &key : {QStringLiteral("currentPrinter"), QStringLiteral("jobAccountID")})
-        m_tokens.push_back(printInfo->observe(key, [self] {
-            if (self)
-                self->updateJobAccountID();
+        m_tokens.push_back(printInfo->observe(key, [self, key] {
+            if (!self)
+                return;
+            // A printer comes with the switch as its print info has it; an ID taken away while
+            // the user just turned the switch on (nothing typed yet) leaves the switch as it is.
+            if (key == QLatin1String("currentPrinter"))
+                self->followPrintInfo();
+            self->updateJobAccountID();
         }));
     if (!m_remembered && !m_readingRemembered) {
         m_readingRemembered = true;
@@ -50,13 +55,23 @@ void JWJobAccountIDViewController::setPrintInfo(const std::shared_ptr<HXPrintInf
                                           updateJobAccountID();
                                   });
     }
+    followPrintInfo();
     updateJobAccountID();
+}
+
+// The switch shows whether the job is billed: on exactly when the print info holds an ID.
+void JWJobAccountIDViewController::followPrintInfo()
+{
+    const auto info = printInfo();
+    m_useAccountID = info && !info->jobAccountID().isEmpty();
 }
 
 void JWJobAccountIDViewController::updateJobAccountID()
 {
     if (!m_accountIDTextField)
         return;
+    if (const auto info = printInfo(); info && !info->jobAccountID().isEmpty())
+        m_useAccountID = true;
     if (m_useAccountIDSwitch) {
         m_useAccountIDSwitch->setChecked(m_useAccountID);
         m_accountIDTextField->setEnabled(m_useAccountID);

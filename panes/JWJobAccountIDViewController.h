@@ -46,6 +46,8 @@ public:
 
 private:
     bool fieldEnabled() const;
+    // The switch as the print info has it: on exactly when it holds an account ID.
+    void followPrintInfo();
 
     QPointer<QCheckBox> m_useAccountIDSwitch;
     QPointer<QLineEdit> m_accountIDTextField;

@@ -75,7 +75,7 @@ void JWJobPinViewController::rememberedPINArrived(const QString &pin)
     m_remembered = pin;
     const auto info = printInfo();
     // Once the print check passed, the job goes with the PIN the user saw.
-    if (pin.isEmpty() || !info || !m_jobPINTextField || m_jobPINTextField->isModified() || m_printChecked)
+    if (!rememberedFits() || !info || !m_jobPINTextField || m_jobPINTextField->isModified() || m_printChecked)
         return;
     // Until the store answered, the row showed a PIN made up for it; the remembered one takes
     // its place unless the user or the application set another.
@@ -86,6 +86,14 @@ void JWJobPinViewController::rememberedPINArrived(const QString &pin)
         info->setJobPIN(pin); // its observer updates the field
     else if (!m_useJobPINSwitch || m_jobPINTextField->isEnabled())
         setFieldText(pin);
+}
+
+// A PIN remembered from a printer that wants another length is no PIN for this one: the
+// printer would refuse a PIN the user never typed for it.
+bool JWJobPinViewController::rememberedFits() const
+{
+    return m_remembered && !m_remembered->isEmpty()
+           && (m_jobPINLength == 0 || uint64_t(m_remembered->size()) == m_jobPINLength);
 }
 
 void JWJobPinViewController::observePrinter()
@@ -153,7 +161,7 @@ QString JWJobPinViewController::jobPINString()
     const QString current = info ? info->jobPIN() : QString();
     if (!current.isEmpty())
         return current;
-    if (m_remembered && !m_remembered->isEmpty())
+    if (rememberedFits())
         return *m_remembered;
     // One made-up PIN per row and length, so that the field and the print info agree on it.
     if (uint64_t(m_madeUpPIN.size()) != m_jobPINLength)

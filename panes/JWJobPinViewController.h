@@ -62,6 +62,7 @@ private:
     void observeValueForKeyPath(const QString &key);
     void observePrinter();
     void rememberPIN(const QString &pin);
+    bool rememberedFits() const;
     void readRememberedPIN();
     void rememberedPINArrived(const QString &pin);
     void setFieldText(const QString &text);

@@ -141,20 +141,28 @@ void JWMediaChoiceRowController::postNeedsUpdate()
         HXNotificationCenter::defaultCenter().postNotification(kJWMediaQualityNeedsUpdateNotification, info.get());
 }
 
-void JWMediaChoiceRowController::showStoredChoice(const QString &value, QLabel *field)
+void JWMediaChoiceRowController::showStoredChoice(const QString &value, QLabel *field, const QString &printerDefault)
 {
     JWPopUpButton *popup = popUpButton();
     if (!popup)
         return;
+    auto itemFor = [popup](const QString &keyword) -> QAction * {
+        for (QAction *item : popup->itemArray())
+            if (JWChoiceKeywords::matches(keywordOfItem(item), keyword))
+                return item;
+        return nullptr;
+    };
     QAction *match = nullptr;
     if (value.isNull()) {
-        match = popup->itemAtIndex(0);
+        // Nothing chosen: what the printer uses by itself, else its automatic choice, else the first.
+        if (!printerDefault.isEmpty())
+            match = itemFor(printerDefault);
+        if (!match)
+            match = itemFor(QStringLiteral("auto"));
+        if (!match)
+            match = popup->itemAtIndex(0);
     } else {
-        for (QAction *item : popup->itemArray())
-            if (JWChoiceKeywords::matches(keywordOfItem(item), value)) {
-                match = item;
-                break;
-            }
+        match = itemFor(value);
     }
     if (!match)
         return;

@@ -72,7 +72,8 @@ protected:
     void postNeedsUpdate();
     // Feed and media type: selects the item whose keyword matches value (item 0 when value is
     // null) and copies its title into field; no match leaves both as they are.
-    void showStoredChoice(const QString &value, QLabel *field);
+    // A null value shows printerDefault when an item matches it, else an automatic item.
+    void showStoredChoice(const QString &value, QLabel *field, const QString &printerDefault = {});
     // Feed and media type: copies the chosen item's title into field and answers its keyword
     // (null when nothing is chosen).
     QString takeChosenItem(JWPopUpButton *popup, QLabel *field);

@@ -1,5 +1,9 @@
 #include "JWMediaTypeController.h"
 
+#include "model/HXPrinterWrapper.h"
+#include "model/JW_PPDWrapper/JW_PPDWrapper.h"
+#include <cups/ppd.h>
+
 #include "JWPaneFormat.h"
 
 #include "JWChoiceKeywords.h"
@@ -65,8 +69,16 @@ bool JWMediaTypeController::mediaTypesAreOnlyPaper()
 
 void JWMediaTypeController::doUpdate()
 {
-    if (const auto info = printInfo())
-        showStoredChoice(info->mediaType(), m_mediaTypeTextView);
+    const auto info = printInfo();
+    if (!info)
+        return;
+    // The printer's own default media type (its PPD's), shown while the user chose none.
+    QString printerDefault;
+    if (const auto printer = info->currentPrinter())
+        if (const auto ppd = printer->ppdWrapper())
+            if (ppd_option_t *option = ppd->findOption("MediaType"))
+                printerDefault = QString::fromUtf8(option->defchoice);
+    showStoredChoice(info->mediaType(), m_mediaTypeTextView, printerDefault);
 }
 
 void JWMediaTypeController::changeMediaTypePopup(JWPopUpButton *popup)

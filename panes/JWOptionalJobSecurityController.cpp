@@ -45,6 +45,8 @@ void JWOptionalJobSecurityController::setPrintInfo(const std::shared_ptr<HXPrint
     observePrinter();
     m_jobPINLength = m_observedPrinter ? m_observedPrinter->jobPINLength() : 0;
     updateJobSecurityViews();
+    // What the print info came with (an application's account ID) shows in the summary at once.
+    setSummaryText(summaryForOptions());
 }
 
 void JWOptionalJobSecurityController::observePrinter()

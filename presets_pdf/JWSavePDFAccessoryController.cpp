@@ -107,10 +107,13 @@ void JWSavePDFAccessoryController::saveValuesToPrintSettings()
     if (author != m_author)
         RXBSetPrintingPref(kJWPDFAuthorPref, author);
 
-    const QVariantMap dict = auxiliaryDictionary();
+    QVariantMap dict = auxiliaryDictionary();
     if (!m_printInfo)
         return;
     const QStringList tags = stripDocumentTags(m_keywordsField ? m_keywordsField->text() : QString());
+    // The saved file carries the keywords the user typed: the session's tags reach no job.
+    if (const QString keywords = tagsToKeywordStr(tags); !keywords.isEmpty())
+        dict.insert(kJWPDFContextKeywordsKey, keywords);
     JWSessionSetDocumentTags(m_printInfo->JWPrintSession(), tags);
     if (m_tagging && m_tagging->tagQuery())
         m_tagging->tagQuery()->noteKeywordsUsed(tags);

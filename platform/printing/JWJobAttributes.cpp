@@ -316,6 +316,35 @@ struct Builder {
         ppd_option_t *o = ppdOption(keyword);
         return o && ppdFindChoice(o, choice);
     }
+    // Whether the PPD option has a choice that is the keyword in either spelling ("stacker-1",
+    // "Stacker1").
+    bool ppdHasKeyword(const char *keyword, const QByteArray &value) const
+    {
+        ppd_option_t *o = ppdOption(keyword);
+        const QByteArray wanted = foldedKeyword(value);
+        for (int i = 0; o && i < o->num_choices; ++i)
+            if (foldedKeyword(o->choices[i].choice) == wanted)
+                return true;
+        return false;
+    }
+    // Whether the destination takes the finishing. A PPD that names IPP finishings lists all it
+    // takes; one naming none takes a finishing only through its own option and choice, which
+    // is what a printer that cannot finish lacks. Without a PPD there is nothing to check.
+    bool destinationTakesFinishing(int value, const QString &key = {}, const QString &choice = {}) const
+    {
+        if (!ppd)
+            return true;
+        bool named = false;
+        for (ppd_attr_t *a = ppdFindAttr(ppd, "cupsIPPFinishings", nullptr); a;
+             a = ppdFindNextAttr(ppd, "cupsIPPFinishings", nullptr)) {
+            named = true;
+            if (atoi(a->spec) == value)
+                return true;
+        }
+        if (named)
+            return false;
+        return !key.isEmpty() && ppdHasChoice(key.toLatin1().constData(), choice.toLatin1().constData());
+    }
 
     void jobName()
     {
@@ -443,7 +472,10 @@ struct Builder {
         if (!toInt(take(kMappingTypeKey), &type))
             return;
         used.insert(QStringLiteral("com.zelto.print.PageToPaperMappingAllowScalingUp"));
-        if (type == 2) {
+        if (type == 2 && !toBool(settings.value(QStringLiteral("com.zelto.print.PageToPaperMappingAllowScalingUp")), true)) {
+            // Scale down only: a page larger than the paper shrinks, a smaller one keeps its size.
+            out.set("print-scaling", "auto-fit");
+        } else if (type == 2) {
             out.set("print-scaling", "fit");
             out.set("fit-to-page", "true");
         } else if (type == 1) {
@@ -463,8 +495,9 @@ struct Builder {
         toInt(take(kBorderTypeKey), &border);
         used.insert(kBorderKey);
         used.insert(kLayoutNUpKey);
-        if (booklet == 1) {
-            // The filters lay the booklet out two-up themselves.
+        if (booklet == 1 || booklet == 2) {
+            // The filters lay the booklet out two-up themselves (style 2 adds the printer's
+            // booklet maker among the finishings).
             out.set("booklet", "on");
         } else if (rows >= 1 && columns >= 1 && rows * columns > 1) {
             static const QList<qint64> supported = {2, 4, 6, 9, 16};
@@ -505,18 +538,20 @@ struct Builder {
         const QString model = toText(settings.value(QStringLiteral("ColorModel")));
         if (model == u"Gray")
             out.set("print-color-mode", "monochrome");
-        else if (model == u"RGB" || model == u"AdobeRGB" || model == u"P3E")
+        else if ((model == u"RGB" || model == u"AdobeRGB" || model == u"P3E") && (!ppd || ppd->color_device))
             out.set("print-color-mode", "color");
         const QString quality = toText(settings.value(QStringLiteral("cupsPrintQuality")));
-        if (quality == u"Draft")
+        // A destination with qualities of its own takes only those.
+        const bool qualityListed = !ppdOption("cupsPrintQuality") || ppdHasChoice("cupsPrintQuality", quality.toLatin1().constData());
+        if (quality == u"Draft" && qualityListed)
             out.set("print-quality", "3");
-        else if (quality == u"Normal")
+        else if (quality == u"Normal" && qualityListed)
             out.set("print-quality", "4");
-        else if (quality == u"High" || quality == u"Best")
+        else if ((quality == u"High" || quality == u"Best") && qualityListed)
             out.set("print-quality", "5");
         const QString bin = toText(settings.value(QStringLiteral("OutputBin"))).trimmed();
         const QByteArray ippBin = JWOutputBinIPPKeyword(bin);
-        if (!ippBin.isEmpty())
+        if (!ippBin.isEmpty() && (!ppd || ppdHasKeyword("OutputBin", ippBin)))
             out.set("output-bin", ippBin);
     }
 
@@ -526,8 +561,16 @@ struct Builder {
         for (const QString &k : kFinishingKeywords)
             used.insert(k);
         used.insert(QStringLiteral("cupsFinishingTemplate"));
-        if (selection != 2 && selection != -1)
+        QList<int> values;
+        qint64 booklet = 0;
+        toInt(settings.value(kBookletTypeKey), &booklet);
+        if (booklet == 2 && destinationTakesFinishing(13, QStringLiteral("Booklet"), QStringLiteral("True")))
+            values.append(13); // booklet-maker
+        if (selection != 2 && selection != -1) {
+            if (!values.isEmpty())
+                out.set("finishings", QByteArray::number(values.first()), true);
             return;
+        }
         static const QMap<QString, int> staple = [] {
             QMap<QString, int> m{{"SingleAuto", 4}, {"BindAuto", 7}, {"BindPortrait", 50}, {"BindLandscape", 51}};
             const char *range[] = {"SinglePortrait", "SingleRevLandscape", "SingleLandscape", "SingleRevPortrait",
@@ -559,10 +602,9 @@ struct Builder {
                 m.insert(QString::fromLatin1(range[i]), 90 + i);
             return m;
         }();
-        QList<int> values;
         auto add = [&](const QMap<QString, int> &table, const QString &key) {
             const QString v = toText(settings.value(key));
-            if (table.contains(v) && !values.contains(table.value(v)))
+            if (table.contains(v) && !values.contains(table.value(v)) && destinationTakesFinishing(table.value(v), key, v))
                 values.append(table.value(v));
         };
         add(staple, QStringLiteral("StapleLocation"));
@@ -574,7 +616,8 @@ struct Builder {
         for (const auto &[key, value] : generic) {
             const QString v = toText(settings.value(key)).trimmed();
             if (!v.isEmpty() && v.compare(u"None", Qt::CaseInsensitive) != 0
-                && v.compare(u"False", Qt::CaseInsensitive) != 0 && v.compare(u"Off", Qt::CaseInsensitive) != 0)
+                && v.compare(u"False", Qt::CaseInsensitive) != 0 && v.compare(u"Off", Qt::CaseInsensitive) != 0
+                && destinationTakesFinishing(value, key, v))
                 values.append(value);
         }
         if (values.isEmpty())
@@ -753,7 +796,7 @@ struct Builder {
                 const QVariantList list = v.typeId() == QMetaType::QVariantList ? v.toList() : QVariantList{v};
                 for (const QVariant &e : list) {
                     qint64 n;
-                    if (toInt(e, &n) && n >= 3 && n <= 0xFFFF)
+                    if (toInt(e, &n) && n >= 3 && n <= 0xFFFF && (n == 3 || destinationTakesFinishing(int(n))))
                         parts.append(QByteArray::number(n));
                 }
                 if (!parts.isEmpty())
@@ -765,6 +808,11 @@ struct Builder {
                                     : toInt(v, &n)                   ? QByteArray::number(n)
                                                                      : QByteArray();
             bool ok = rule.values.isEmpty() ? isIPPKeyword(text) : rule.values.contains(text);
+            // What the destination's PPD lists, where it lists the attribute at all.
+            if (ppd && key == u"output-bin")
+                ok = ok && ppdHasKeyword("OutputBin", text);
+            if (ppd && key == u"print-color-mode" && text == "color")
+                ok = ok && ppd->color_device;
             if (key == u"job-priority")
                 ok = toInt(v, &n) && n >= 1 && n <= 100;
             if (ok)

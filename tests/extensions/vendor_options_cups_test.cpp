@@ -432,10 +432,11 @@ TEST_F(VendorSheetInThePanel, ChangingThePrinterEndsTheSheetWithoutApplyingTheCo
     open("fendrel_vendor");
     QComboBox *finish = openFeatures();
     ASSERT_TRUE(finish);
-    info->setJobPIN(QStringLiteral("1234"));
+    // A value that outlives the switch (a PIN entered for one printer does not).
+    info->setNumCopies(7);
     ASSERT_TRUE(useQueue(info, "fendrel_mono"));
     EXPECT_FALSE(sheet->isSheetShown());
-    EXPECT_EQ(info->jobPIN(), QStringLiteral("1234")) << "the copy is not applied";
+    EXPECT_EQ(info->numCopies(), 7) << "the copy is not applied";
     EXPECT_EQ(rowTitles(*vendor), (QStringList{"Color Matching", "Paper Feed", "Printer Features"}));
 }
 

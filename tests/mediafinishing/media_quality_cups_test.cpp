@@ -4,6 +4,7 @@
 // spelled "Auto"; rows chosen on the real pop-ups, and the choices reaching a real job.
 #include "mediafinishing_test_support.h"
 
+#include "panes/JWChoiceKeywords.h"
 #include "panes/JWFeedFromController.h"
 #include "panes/JWMediaQualityController.h"
 #include "panes/JWMediaTypeController.h"
@@ -71,6 +72,11 @@ TEST_F(MediaQuality, DriverlessPrinterNamesItsChoicesAndAddsAnyTray)
     // Envelopes and labels are not paper, whatever their spelling in the PPD.
     EXPECT_EQ(pane->mediaTypeViewController()->mediaTypeTitleTextView()->text(), QStringLiteral("Media Type:"));
     EXPECT_TRUE(titles(media()).contains(QStringLiteral("Glossy Photo Paper")));
+    // Nothing chosen: the printer's own default (stationery), not the first type in the list.
+    EXPECT_TRUE(JWChoiceKeywords::matches(JWMediaChoiceRowController::keywordOfItem(media()->selectedItem()),
+                                          QStringLiteral("stationery")))
+        << qPrintable(media()->titleOfSelectedItem());
+    EXPECT_NE(media()->titleOfSelectedItem(), QStringLiteral("Envelope"));
     EXPECT_EQ(titles(quality()), (QStringList{"Draft", "Normal", "Best"}));
     EXPECT_EQ(quality()->titleOfSelectedItem(), QStringLiteral("Normal"));
     for (JWPrintOptionController *row : {static_cast<JWPrintOptionController *>(pane->feedFromViewController()),
@@ -80,7 +86,7 @@ TEST_F(MediaQuality, DriverlessPrinterNamesItsChoicesAndAddsAnyTray)
     EXPECT_TRUE(separatorShown(pane->mediaTypeViewController()));
     EXPECT_FALSE(separatorShown(pane->qualityViewController()));
     EXPECT_EQ(pane->summaryForOptions(),
-              QStringLiteral("Feed: Any Tray • Media Type: Envelope • Quality: Normal"))
+              QStringLiteral("Feed: Any Tray • Media Type: %1 • Quality: Normal").arg(media()->titleOfSelectedItem()))
         << qPrintable(pane->summaryForOptions());
 }
 
@@ -146,8 +152,9 @@ TEST_F(MediaQuality, TranslatedPPDShowsItsOwnNamesAndHidesWhatItLacks)
     EXPECT_FALSE(rowShown(pane->qualityViewController()));
     EXPECT_FALSE(separatorShown(pane->mediaTypeViewController()));
     EXPECT_TRUE(separatorShown(pane->feedFromViewController()));
-    // Nothing stored: the first item of each row (by name).
-    EXPECT_EQ(pane->summaryForOptions(), QStringLiteral("Feed: Any Tray • Media Type: %1").arg(media()->itemAtIndex(0)->text()))
+    // Nothing stored: the first feed; the media type this PPD uses by default ("PrnDef").
+    EXPECT_EQ(JWMediaChoiceRowController::keywordOfItem(media()->selectedItem()), QStringLiteral("PrnDef"));
+    EXPECT_EQ(pane->summaryForOptions(), QStringLiteral("Feed: Any Tray • Media Type: %1").arg(media()->titleOfSelectedItem()))
         << qPrintable(pane->summaryForOptions());
 
     // "Auto" is this PPD's automatic tray: no "any" item.

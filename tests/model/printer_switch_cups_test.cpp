@@ -200,3 +200,47 @@ TEST_F(PrinterSwitch, PageSetupTargetPrinterTravelsInThePageFormat)
     EXPECT_EQ(target->printerID(), QStringLiteral("fendrel_color"));
     EXPECT_NE(target, color);
 }
+
+// Choices made on the finishing printer do not follow the user to printers without those
+// options, and the account ID and PIN typed for one printer go to no other; what the next
+// printer has keeps its value.
+TEST_F(PrinterSwitch, PrinterSpecificChoicesAndSecretsStayWithTheirPrinter)
+{
+    const auto finisher = wrap("fendrel_finishing", info);
+    const auto pin = wrap("fendrel_sec_pin", info);
+    const auto kyocera = wrap("fendrel_kyocera_de", info);
+    ASSERT_TRUE(finisher && pin && kyocera);
+    info->setCurrentPrinter(finisher);
+    info->setFinishingOptionSelection(2);
+    info->setStapleFinishing(QStringLiteral("SinglePortrait"));
+    info->setPunchFinishing(QStringLiteral("DualPortrait"));
+    info->setFoldFinishing(QStringLiteral("Half"));
+    info->setOutputBin(QStringLiteral("Stacker1"));
+    info->setValueInPrintSettings(QStringLiteral("Cardstock"), QStringLiteral("MediaType"));
+    info->setJobAccountID(QStringLiteral("ACCT-42"));
+    info->setJobPIN(QStringLiteral("1234"));
+
+    auto setting = [&](const char *key) {
+        return HXPrintInfo::jwPrintSettingsAsDict(info->JWPrintSettings()).value(QLatin1String(key));
+    };
+    int announcedPIN = 0;
+    const auto token = info->observe(QStringLiteral("jobPIN"), [&] { ++announcedPIN; });
+    info->setCurrentPrinter(pin); // no finisher, no bins, no media types
+    for (const char *key : {"StapleLocation", "PunchMedia", "FoldType", "OutputBin", "MediaType", "job-account-id",
+                            "job-password"})
+        EXPECT_FALSE(setting(key).isValid()) << key;
+    EXPECT_TRUE(info->jobPIN().isEmpty());
+    EXPECT_TRUE(info->jobAccountID().isEmpty());
+    EXPECT_GE(announcedPIN, 1) << "the panes hear that the PIN is gone";
+
+    // The first printer again: nothing comes back by itself.
+    info->setCurrentPrinter(finisher);
+    EXPECT_FALSE(setting("StapleLocation").isValid());
+
+    // An option the next printer has, with the same choice, stays.
+    info->setOutputBin(QStringLiteral("Stacker1"));
+    info->setCurrentPrinter(wrap("fendrel_finishing", info)); // the same queue, another wrapper
+    EXPECT_EQ(setting("OutputBin").toString(), QStringLiteral("Stacker1"));
+    info->setCurrentPrinter(kyocera); // bins of its own, none named Stacker1
+    EXPECT_FALSE(setting("OutputBin").isValid());
+}

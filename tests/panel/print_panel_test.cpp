@@ -322,8 +322,12 @@ TEST_F(PrintPanelTest, PrintCheckAsksInOrderAndStopsAtTheFirstRefusal)
                            "JWPaperHandlingController", "JWWatermarkController"}));
     EXPECT_EQ(HXBeepCount(), 1);
     EXPECT_EQ(panel->dismissalCode(), -1) << "the panel stays open";
+    // The refused attempt's destination goes: a corrected Print prints, unless the PDF menu is
+    // chosen again.
+    EXPECT_EQ(info->destinationType(), kJWDestinationPrinter);
 
     fakes.allow.clear();
+    info->setDestinationInfo(kJWDestinationPreview, kJWDestinationFormatPDF, QUrl());
     panel->printButtonClicked(panel->printButton());
     fendrel::test::processEventsUntil([&] { return panel->dismissalCode() >= 0; }, 15000);
     EXPECT_EQ(panel->dismissalCode(), 1) << "the PDF viewer destination finishes at once";

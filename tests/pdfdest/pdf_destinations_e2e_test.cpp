@@ -8,6 +8,9 @@
 #include "model/helpers/JWHelpers.h"
 #include "panel/JWPrintPanelController.h"
 #include "panel/JWPrintPanelController_SavePanel.h"
+#include "panel/JWStandardOptionsSectionController.h"
+#include "model/JWPrintInfoTypes.h"
+#include "platform/hx/HXAlertPresenter.h"
 #include "platform/hx/HXPrintInfo.h"
 #include "platform/hx/HXSheetPresenter.h"
 #include "platform/printing/JWJobSubmit.h"
@@ -214,6 +217,89 @@ TEST_F(PDFDestinationsEndToEnd, WorkflowItemRunsOnTheWrittenPDF)
     EXPECT_EQ(given, written.outputPath);
     std::printf("the workflow item ran with %s\n", qPrintable(given));
     EXPECT_TRUE(runTool("pdfinfo", {record + ".pdf"}).contains("Pages:           3"));
+    QFile::remove(fendrel::test::userWorkflowFolder() + "/Record PDF");
+}
+
+// A PDF-menu choice the print check refuses leaves no PDF destination behind: once the user has
+// corrected the field, Print prints.
+TEST_F(PDFDestinationsEndToEnd, ARefusedMenuChoiceLeavesThePrinterAsTheDestination)
+{
+    // The application shows the copies field.
+    panel = std::make_unique<JWPrintPanelController>(QStringLiteral("ui/JWPrintPanel"));
+    panel->prepareTrellisPrintWindow(info, kJWPanelOptionCopies,
+                                     {[] { return int64_t(3); }, [](int64_t, DVContextRef, int32_t, const DVRect &) {}});
+    ASSERT_NE(panel->panelWindow(), nullptr);
+    menu = dynamic_cast<JWPDFServicesController *>(panel->pdfServicesController());
+    ASSERT_NE(menu, nullptr);
+    panel->panelWindow()->show();
+    fendrel::test::processEventsFor(50);
+    auto *section = dynamic_cast<JWStandardOptionsSectionController *>(panel->pane(JWPrintPanelController::Role::StandardOptions));
+    ASSERT_TRUE(section && section->copiesViewController());
+    QLineEdit *copies = section->copiesViewController()->copiesTextField();
+    ASSERT_TRUE(copies);
+    HXScriptedAlertResponder alerts;
+    int sheets = 0;
+    HXSheetPresenter::setResponder([&](QDialog *d, HXSheetPresenter::Mode, QWidget *) {
+        if (qobject_cast<JWPrintPanelSavePanel *>(d))
+            ++sheets;
+        return 0;
+    });
+    copies->setText(QStringLiteral("0"));
+    choose("Save as PDF...");
+    fendrel::test::processEventsFor(50);
+    alerts.flush();
+    ASSERT_GE(alerts.count(), 1) << "the print check refused";
+    EXPECT_EQ(alerts.last().messageText, QStringLiteral("The value in the \"Copies\" field is out of range."));
+    EXPECT_LT(panel->dismissalCode(), 0);
+    EXPECT_EQ(sheets, 0) << "no save sheet for a refused print";
+    EXPECT_EQ(info->destinationType(), kJWDestinationPrinter);
+}
+
+// One save's passwords and information are that save's: a workflow item the user picks next,
+// on the same print info, gets a plain file with no earlier title.
+TEST_F(PDFDestinationsEndToEnd, ASavesPasswordsAndInformationStayWithThatSave)
+{
+    HXSheetPresenter::setResponder([&](QDialog *d, HXSheetPresenter::Mode mode, QWidget *) {
+        if (auto *save = qobject_cast<JWPrintPanelSavePanel *>(d)) {
+            QWidget *accessory = save->accessoryView();
+            if (!accessory)
+                return 0;
+            accessory->findChild<QLineEdit *>("titleField")->setText("Earlier Title");
+            QTest::mouseClick(accessory->findChild<QPushButton *>("securityButton"), Qt::LeftButton);
+            save->setDirectory(dir.path());
+            save->setNameFieldStringValue("first.pdf");
+            return 1;
+        }
+        if (mode == HXSheetPresenter::Mode::Modal && d->objectName() == "JWPDFSecurityWindow") {
+            d->show();
+            QTest::mouseClick(d->findChild<QCheckBox *>("restrictOpenDoc"), Qt::LeftButton);
+            QTest::keyClicks(d->findChild<QLineEdit *>("userPassword"), "open me");
+            QTest::keyClicks(d->findChild<QLineEdit *>("userVerifyPassword"), "open me");
+            QTest::mouseClick(d->findChild<QPushButton *>("ok"), Qt::LeftButton);
+            return d->result();
+        }
+        return HXSheetPresenter::kShowForReal;
+    });
+    choose("Save as PDF...");
+    const JWDestinationResult first = deliver();
+    EXPECT_TRUE(runTool("pdfinfo", {"-upw", "open me", first.outputPath}).contains("Encrypted:       yes"));
+    HXSheetPresenter::setResponder({});
+
+    const QString record = dir.filePath("ran-with.txt");
+    ASSERT_TRUE(fendrel::test::writeRecordingProgram(fendrel::test::userWorkflowFolder() + "/Record PDF", record));
+    panel = std::make_unique<JWPrintPanelController>(QStringLiteral("ui/JWPrintPanel"));
+    panel->prepareTrellisPrintWindow(info, 0, {[] { return int64_t(3); }, [](int64_t, DVContextRef, int32_t, const DVRect &) {}});
+    ASSERT_NE(panel->panelWindow(), nullptr);
+    menu = dynamic_cast<JWPDFServicesController *>(panel->pdfServicesController());
+    ASSERT_NE(menu, nullptr);
+    menu->updatePDFPopup();
+    choose("Record PDF");
+    const JWDestinationResult second = deliver();
+    const QString plain = runTool("pdfinfo", {second.outputPath});
+    std::printf("pdfinfo of the workflow item's file:\n%s\n", qPrintable(plain));
+    EXPECT_TRUE(plain.contains("Encrypted:       no")) << qPrintable(plain);
+    EXPECT_FALSE(plain.contains("Earlier Title")) << qPrintable(plain);
+    QDir(QFileInfo(second.outputPath).absolutePath()).removeRecursively();
     QFile::remove(fendrel::test::userWorkflowFolder() + "/Record PDF");
 }
 

@@ -142,6 +142,10 @@ TEST_F(SaveAccessoryTest, KeywordsBecomeDocumentTags)
     QStringList tags;
     JWSessionCopyDocumentTags(info->JWPrintSession(), &tags);
     EXPECT_EQ(tags, (QStringList{"Taxes", "2024", "Home"}));
+    // The saved file carries them: they travel with the job's PDF information, which the
+    // writer reads without the session.
+    EXPECT_EQ(storedAux().value(kJWPDFContextKeywordsKey).toString(), "Taxes, 2024, Home");
+    EXPECT_EQ(JWPDFFileOptionsFromAuxDictionary(storedAux(), {}).keywords, "Taxes, 2024, Home");
     // The used tags are what the next accessory completes from.
     JWUsedTagsKeywordSource source;
     EXPECT_EQ(source.allKeywords(), (QStringList{"Taxes", "2024", "Home"}));

@@ -222,6 +222,20 @@ TEST_F(PrinterRowsTest, ChoosingPrintersAndCommands)
     EXPECT_FALSE(c->isWaitingForAddedPrinter());
 }
 
+// The list came first and its items hold wrappers of their own; the default printer's answer
+// then makes another wrapper of the same queue current: the pop-up shows that queue.
+TEST_F(PrinterRowsTest, TheCurrentPrinterIsFoundByItsQueue)
+{
+    auto c = popUp(QStringLiteral("fendrel_mono"));
+    JWPopUpButton *popup = c->printerPopupButton();
+    info->setCurrentPrinter(wrapperFor(info, QStringLiteral("fendrel_color")));
+    processEventsFor(20);
+    EXPECT_EQ(popup->titleOfSelectedItem(), QStringLiteral("Fendrel Color (Office 2)"));
+    info->setCurrentPrinter(wrapperFor(info, QStringLiteral("fendrel_mono")));
+    processEventsFor(20);
+    EXPECT_EQ(popup->titleOfSelectedItem(), QStringLiteral("Fendrel Mono (Office 1)"));
+}
+
 TEST_F(PrinterRowsTest, OpeningThePopUpOnTheGenericPrinterSwitchesNothing)
 {
     auto c = popUp(QString());

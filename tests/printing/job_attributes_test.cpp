@@ -24,26 +24,52 @@ PPD openPPD(const QString &path)
     return PPD(ppdOpenFile(QFile::encodeName(path).constData()));
 }
 
-// pxlmono.ppd as a PIN printer would extend it: a job password and a PIN option of its own.
-PPD openPINPrinterPPD(QTemporaryDir &dir)
+// A cups-filters PPD with lines of a printer's own added, written into dir.
+PPD extendedPPD(QTemporaryDir &dir, const char *base, const QByteArray &extra)
 {
-    QFile src(kCupsFilters + QStringLiteral("pxlmono.ppd"));
+    QFile src(kCupsFilters + QLatin1String(base));
     if (!src.open(QIODevice::ReadOnly))
         return nullptr;
-    QByteArray text = src.readAll();
-    text += "*cupsJobPassword: \"1111\"\n"
-            "*cupsJobAccountId: True\n"
-            "*OpenUI *JobPIN/Secure Print PIN: PickOne\n"
-            "*DefaultJobPIN: None\n"
-            "*JobPIN None/None: \"\"\n"
-            "*CloseUI: *JobPIN\n"
-            "*CustomJobPIN True/PIN: \"\"\n"
-            "*ParamCustomJobPIN Code/Code: 1 passcode 4 8\n";
-    QFile out(dir.filePath(QStringLiteral("pin.ppd")));
+    const QByteArray text = src.readAll() + extra;
+    QFile out(dir.filePath(QStringLiteral("extended-") + QLatin1String(base)));
     if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size())
         return nullptr;
     out.close();
     return openPPD(out.fileName());
+}
+
+// pxlmono.ppd as a PIN printer would extend it: a job password and a PIN option of its own.
+PPD openPINPrinterPPD(QTemporaryDir &dir)
+{
+    return extendedPPD(dir, "pxlmono.ppd",
+                       "*cupsJobPassword: \"1111\"\n"
+                       "*cupsJobAccountId: True\n"
+                       "*OpenUI *JobPIN/Secure Print PIN: PickOne\n"
+                       "*DefaultJobPIN: None\n"
+                       "*JobPIN None/None: \"\"\n"
+                       "*CloseUI: *JobPIN\n"
+                       "*CustomJobPIN True/PIN: \"\"\n"
+                       "*ParamCustomJobPIN Code/Code: 1 passcode 4 8\n");
+}
+
+// pxlcolor.ppd as a driverless printer with a finisher describes itself: output bins, qualities,
+// and the IPP finishings it takes (staple, punch, booklet maker).
+PPD openFinisherPPD(QTemporaryDir &dir)
+{
+    return extendedPPD(dir, "pxlcolor.ppd",
+                       "*OpenUI *OutputBin: PickOne\n*DefaultOutputBin: FaceDown\n*OutputBin FaceDown: \"\"\n"
+                       "*OutputBin Stacker1: \"\"\n*CloseUI: *OutputBin\n"
+                       "*OpenUI *cupsPrintQuality: PickOne\n*DefaultcupsPrintQuality: Normal\n*cupsPrintQuality Normal: \"\"\n"
+                       "*cupsPrintQuality High: \"\"\n*CloseUI: *cupsPrintQuality\n"
+                       "*OpenUI *StapleLocation: PickOne\n*DefaultStapleLocation: None\n*StapleLocation None: \"\"\n"
+                       "*StapleLocation SinglePortrait: \"\"\n*CloseUI: *StapleLocation\n"
+                       "*OpenUI *PunchMedia: PickOne\n*DefaultPunchMedia: None\n*PunchMedia None: \"\"\n"
+                       "*PunchMedia DualPortrait: \"\"\n*CloseUI: *PunchMedia\n"
+                       "*OpenUI *Booklet: Boolean\n*DefaultBooklet: False\n*Booklet False: \"\"\n*Booklet True: \"\"\n"
+                       "*CloseUI: *Booklet\n"
+                       "*cupsIPPFinishings 20/staple-top-left: \"*StapleLocation SinglePortrait\"\n"
+                       "*cupsIPPFinishings 74/punch-dual-left: \"*PunchMedia DualPortrait\"\n"
+                       "*cupsIPPFinishings 13/booklet-maker: \"*Booklet True\"\n");
 }
 
 const QString kCopies = QStringLiteral("com.zelto.print.PrintSettings.JWCopies");
@@ -375,6 +401,83 @@ TEST(JobAttributes, OutputBinKeywords)
     };
     for (const auto &[ppd, ipp] : rows)
         EXPECT_EQ(JWOutputBinIPPKeyword(ppd), ipp) << qPrintable(ppd);
+}
+
+// Choices made for one printer and still in the settings after a switch: the job for another
+// printer carries only what that printer's PPD lists, so that it is never refused for them.
+TEST(JobAttributes, OnlyWhatTheDestinationListsIsSent)
+{
+    QTemporaryDir dir;
+    PPD finisher = openFinisherPPD(dir);
+    PPD plain = openPPD(kCupsFilters + QStringLiteral("pxlmono.ppd")); // monochrome, no finisher, no bins
+    ASSERT_TRUE(finisher && plain);
+    const QVariantMap chosen{
+        {QStringLiteral("JWFinishingOptionSelection"), 2},
+        {QStringLiteral("StapleLocation"), QStringLiteral("SinglePortrait")},
+        {QStringLiteral("PunchMedia"), QStringLiteral("DualPortrait")},
+        {QStringLiteral("FoldType"), QStringLiteral("Half")}, // a fold this finisher does not have
+        {QStringLiteral("OutputBin"), QStringLiteral("Stacker1")},
+        {QStringLiteral("ColorModel"), QStringLiteral("RGB")},
+        {QStringLiteral("cupsPrintQuality"), QStringLiteral("High")},
+    };
+    struct Row {
+        const char *name;
+        ppd_file_t *ppd;
+        QList<QPair<QByteArray, QByteArray>> expected; // "" means absent
+    } rows[] = {
+        {"the finisher", finisher.get(),
+         {{"finishings", "20,74"}, {"output-bin", "stacker-1"}, {"print-color-mode", "color"}, {"print-quality", "5"}}},
+        {"a monochrome printer without finisher or bins", plain.get(),
+         {{"finishings", ""}, {"output-bin", ""}, {"OutputBin", ""}, {"StapleLocation", ""}, {"print-color-mode", ""}}},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        const JWJobAttributes a = build(chosen, r.ppd);
+        for (const auto &[name, value] : r.expected)
+            EXPECT_EQ(a.value(name), value) << name.constData();
+    }
+    // Finishings and bins given by name (a printer's preset) are checked the same way.
+    const QVariantMap byName{{QStringLiteral("finishings"), QVariantList{20, 93}}, {QStringLiteral("output-bin"), QStringLiteral("stacker-1")},
+                             {QStringLiteral("print-color-mode"), QStringLiteral("color")}};
+    EXPECT_EQ(build(byName, finisher.get()).value("finishings"), "20");
+    EXPECT_FALSE(build(byName, plain.get()).contains("finishings"));
+    EXPECT_FALSE(build(byName, plain.get()).contains("output-bin"));
+    EXPECT_FALSE(build(byName, plain.get()).contains("print-color-mode"));
+}
+
+TEST(JobAttributes, BookletStylesAndScaleDownOnly)
+{
+    QTemporaryDir dir;
+    PPD finisher = openFinisherPPD(dir);
+    ASSERT_TRUE(finisher);
+    const QString kMapping = QStringLiteral("com.zelto.print.PageToPaperMappingType");
+    const QString kAllowUp = QStringLiteral("com.zelto.print.PageToPaperMappingAllowScalingUp");
+    struct Row {
+        const char *name;
+        QVariantMap settings;
+        ppd_file_t *ppd;
+        QList<QPair<QByteArray, QByteArray>> expected; // "" means absent
+    } rows[] = {
+        {"booklet on a booklet maker", {{QStringLiteral("BookletType"), 2}}, finisher.get(),
+         {{"booklet", "on"}, {"finishings", "13"}, {"number-up", ""}}},
+        {"booklet maker with a staple",
+         {{QStringLiteral("BookletType"), 2}, {QStringLiteral("JWFinishingOptionSelection"), 2},
+          {QStringLiteral("StapleLocation"), QStringLiteral("SinglePortrait")}},
+         finisher.get(), {{"booklet", "on"}, {"finishings", "13,20"}}},
+        {"booklet maker, no finishing chosen", {{QStringLiteral("BookletType"), 2}, {QStringLiteral("JWFinishingOptionSelection"), 0}},
+         finisher.get(), {{"booklet", "on"}, {"finishings", "13"}}},
+        {"booklet maker without a PPD", {{QStringLiteral("BookletType"), 2}}, nullptr, {{"booklet", "on"}, {"finishings", "13"}}},
+        {"plain booklet", {{QStringLiteral("BookletType"), 1}}, finisher.get(), {{"booklet", "on"}, {"finishings", ""}}},
+        {"scale to fit", {{kMapping, 2}, {kAllowUp, true}}, nullptr, {{"print-scaling", "fit"}, {"fit-to-page", "true"}}},
+        {"scale down only", {{kMapping, 2}, {kAllowUp, false}}, nullptr, {{"print-scaling", "auto-fit"}, {"fit-to-page", ""}}},
+        {"no scaling", {{kMapping, 1}, {kAllowUp, false}}, nullptr, {{"print-scaling", "none"}, {"fit-to-page", ""}}},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        const JWJobAttributes a = build(r.settings, r.ppd);
+        for (const auto &[name, value] : r.expected)
+            EXPECT_EQ(a.value(name), value) << name.constData();
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Jobs submitted to the private scheduler: they land on the queue with the attributes their
 // settings ask for, a stopped queue holds them, secrets reach only the printer that takes them,
 // and refused jobs leave nothing behind.
+#include "platform/printing/JWJobOutcome.h"
 #include "platform/printing/JWJobSubmit.h"
 #include "support/JobAttributes.h"
 #include "support/PrintSystem.h"
@@ -257,6 +258,42 @@ TEST_F(SubmitTest, AsynchronousSubmissionAnswersOnTheMainThread)
     JWDestinationResult delivered;
     ASSERT_EQ(JWSaveDocumentForDestination(request, &delivered), kJWNoErr) << qPrintable(delivered.message);
     EXPECT_EQ(jobAttributes(delivered.jobID).value("sides"), "two-sided-long-edge");
+}
+
+// What the application tells the user is what became of the job at the scheduler: a job the
+// printer cancels for its options is no "Printed".
+TEST_F(SubmitTest, TheJobsOutcomeIsAsTheSchedulerHasIt)
+{
+    const QString kMedia = QStringLiteral("com.zelto.print.PageToPaperMappingMediaName");
+    struct Row {
+        const char *queue;
+        QVariantMap settings;
+        const char *state;
+        const char *description; // the start of the status line
+    } rows[] = {
+        {"fendrel_mono", {}, "completed", "Printed the document to fendrel_mono as job "},
+        {"fendrel_mono", {{QStringLiteral("job-hold-until"), QStringLiteral("indefinite")}}, "pending-held", "Job "},
+        // A size this printer does not list: the printer refuses the job.
+        {"fendrel_sec_optional", {{kMedia, QStringLiteral("Legal")}}, "canceled", "Job "},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.state);
+        const int id = submit(QString::fromLatin1(r.queue), r.settings);
+        if (QByteArray(r.state) == "pending-held")
+            held.append({QByteArray(r.queue), id});
+        JWJobOutcome outcome;
+        ASSERT_EQ(JWJobWaitForOutcome(id, 60000, &outcome), kJWNoErr);
+        EXPECT_EQ(outcome.state, QLatin1String(r.state)) << qPrintable(outcome.reasons) << " " << qPrintable(outcome.message);
+        const QString line = JWJobOutcomeDescription(QString::fromLatin1(r.queue), id, outcome);
+        std::printf("%s\n", qPrintable(line));
+        EXPECT_TRUE(line.startsWith(QLatin1String(r.description))) << qPrintable(line);
+        if (QByteArray(r.state) == "canceled")
+            EXPECT_TRUE(line.contains(u"was cancelled: ") && line.contains(u"supplied options")) << qPrintable(line);
+        if (QByteArray(r.state) == "pending-held")
+            EXPECT_TRUE(line.contains(u"is held")) << qPrintable(line);
+    }
+    JWJobOutcome none;
+    EXPECT_EQ(JWJobWaitForOutcome(0, 10, &none), kJWParamErr);
 }
 
 } // namespace

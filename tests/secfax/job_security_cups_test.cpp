@@ -26,21 +26,8 @@ using Role = JWPrintPanelController::Role;
 
 namespace {
 
-class JobSecurityCupsTest : public ::testing::Test {
+class JobSecurityCupsTest : public secfax::SecretServiceSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        keyring.emplace();
-        ASSERT_TRUE(keyring->start()) << "no private Secret Service";
-        ASSERT_TRUE(fendrel::test::usePrivatePrintingForPanels());
-    }
-    static void TearDownTestSuite()
-    {
-        HXSecureStore::removeSecret(kJWPrintingSavedJobPINKey);
-        HXSecureStore::removeSecret(kJWPrintingSavedJobAccountIDPref);
-        keyring.reset();
-        PrintSystem::clearUserOptions();
-    }
     void SetUp() override
     {
         HXSecureStore::removeSecret(kJWPrintingSavedJobPINKey);
@@ -49,9 +36,11 @@ protected:
         RXBSetPrintingPref(kJWPrintingSavedJobPINKey, QVariant());
         HXResetBeepCount();
     }
-    void open(const char *queue)
+    void open(const char *queue, const QString &applicationAccountID = {})
     {
         info = HXPrintInfo::create();
+        if (!applicationAccountID.isEmpty())
+            info->setJobAccountID(applicationAccountID);
         panel = fendrel::test::openPanelOn(info, QString::fromLatin1(queue));
         ASSERT_TRUE(panel && panel->panelWindow()) << queue;
         panel->panelWindow()->show();
@@ -111,7 +100,6 @@ protected:
         return sent;
     }
 
-    static inline std::optional<secfax::PrivateSecretService> keyring;
     QTemporaryDir tmp;
     std::shared_ptr<HXPrintInfo> info;
     std::unique_ptr<JWPrintPanelController> panel;
@@ -323,6 +311,64 @@ TEST_F(JobSecurityCupsTest, ThePINSwitchAndPrintCheckFollowAPINTakenAway)
     alerts.flush();
     EXPECT_EQ(alerts.count(), 0);
     EXPECT_EQ(optional->summaryTextField()->text(), "None");
+}
+
+// An account ID the application put into the print info shows in its row with the switch on, and
+// is billed; one typed for a printer, and its PIN, go to no other printer the user switches to.
+TEST_F(JobSecurityCupsTest, AccountIDAndPINGoOnlyToTheirPrinterAndWhileShownOn)
+{
+    open("fendrel_sec_optional", QStringLiteral("APP-7"));
+    JWJobAccountIDViewController *accountRow = optional->jobAccountIDViewController();
+    EXPECT_TRUE(accountRow->useAccountIDSwitch()->isChecked());
+    EXPECT_TRUE(accountRow->accountIDTextField()->isEnabled());
+    EXPECT_EQ(accountRow->accountIDTextField()->text(), "APP-7");
+    EXPECT_EQ(optional->summaryTextField()->text(), QStringLiteral("Account ID: APP-7"));
+    const Sent billed = printAndReceive("FENDREL_SEC_OPTIONAL");
+    EXPECT_EQ(billed.job.value("IPP_JOB_ACCOUNT_ID"), "APP-7");
+
+    open("fendrel_sec_optional");
+    HXScriptedAlertResponder alerts;
+    accountRow = optional->jobAccountIDViewController();
+    JWJobPinViewController *pinRow = optional->jobPINViewController();
+    if (!accountRow->useAccountIDSwitch()->isChecked())
+        accountRow->useAccountIDSwitch()->click();
+    typeAndReturn(accountRow->accountIDTextField(), QStringLiteral("ACCT-42"));
+    pinRow->useJobPINSwitch()->click();
+    typeAndReturn(pinRow->jobPINTextField(), QStringLiteral("4821"));
+    ASSERT_EQ(info->jobAccountID(), "ACCT-42");
+    ASSERT_EQ(info->jobPIN(), "4821");
+
+    // The driverless printer takes an optional account ID and an optional 8-digit PIN.
+    JWPrinter other = JWPrinterCreateFromPrinterID(QStringLiteral("fendrel_ipp"));
+    ASSERT_NE(other, nullptr);
+    info->setCurrentPrinter(HXPrinterWrapper::initWithJWPrinter(other, info));
+    JWRelease(other);
+    fendrel::test::processEventsFor(50);
+    accountRow = optional->jobAccountIDViewController();
+    pinRow = optional->jobPINViewController();
+    EXPECT_TRUE(info->jobAccountID().isEmpty());
+    EXPECT_TRUE(info->jobPIN().isEmpty());
+    EXPECT_FALSE(accountRow->useAccountIDSwitch()->isChecked());
+    EXPECT_FALSE(accountRow->accountIDTextField()->isEnabled());
+    EXPECT_FALSE(pinRow->useJobPINSwitch()->isChecked());
+    // The 4-digit PIN remembered from the first printer is not offered for this one.
+    EXPECT_TRUE(secfax::storeComesToHold(kJWPrintingSavedJobPINKey, QStringLiteral("4821")));
+    pinRow->useJobPINSwitch()->click();
+    EXPECT_EQ(pinRow->jobPINTextField()->text().size(), 8) << qPrintable(pinRow->jobPINTextField()->text());
+    EXPECT_EQ(info->jobPIN().size(), 8);
+    pinRow->useJobPINSwitch()->click();
+    EXPECT_TRUE(info->jobPIN().isEmpty());
+
+    panel->printButtonClicked(panel->printButton());
+    fendrel::test::processEventsUntil([&] { return panel->dismissalCode() >= 0; }, 15000);
+    ASSERT_EQ(panel->dismissalCode(), 1);
+    const auto result = secfax::deliver(info, secfax::writeDocument(tmp));
+    ASSERT_EQ(result.status, kJWNoErr) << qPrintable(result.message);
+    const auto queued = secfax::schedulerJobAttributes(result.jobID);
+    EXPECT_FALSE(queued.isEmpty());
+    EXPECT_FALSE(queued.contains("job-account-id")) << qPrintable(queued.value("job-account-id"));
+    EXPECT_FALSE(queued.contains("job-password"));
+    PrintSystem::clearUserOptions();
 }
 
 } // namespace

@@ -156,6 +156,30 @@ private:
     bool m_paused = false;
 };
 
+// Suites that open panels with job security rows: a private Secret Service for the whole suite,
+// and no remembered PIN or account ID before each test or after the last.
+class SecretServiceSuite : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        keyring.emplace();
+        ASSERT_TRUE(keyring->start()) << "no private Secret Service";
+        ASSERT_TRUE(fendrel::test::usePrivatePrintingForPanels());
+    }
+    static void TearDownTestSuite()
+    {
+        forgetJobSecrets();
+        keyring.reset();
+        fendrel::test::PrintSystem::clearUserOptions();
+    }
+    static void forgetJobSecrets()
+    {
+        HXSecureStore::removeSecret(QStringLiteral("JWPrintingSavedJobPIN"));
+        HXSecureStore::removeSecret(QStringLiteral("JWPrintingSavedJobAccountID"));
+    }
+    static inline std::optional<PrivateSecretService> keyring;
+};
+
 // What the secure store holds under key once the requests queued so far are done (the
 // synchronous call queues behind them); empty when it holds nothing.
 inline QString storedSecret(const QString &key)
