@@ -15,6 +15,7 @@
 #include "platform/printing/JWSession.h"
 #include "platform/printing/JWTicket.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -94,27 +95,60 @@ DemoWindow::DemoWindow(const QString &systemDescription, QWidget *parent)
 
 DemoWindow::~DemoWindow() = default;
 
-int DemoWindow::reloadPrinters()
+void DemoWindow::reloadPrinters(std::function<void(int count)> shown)
 {
-    QList<JWPrinter> list;
-    const JWStatus status = JWServerCreatePrinterList(nullptr, &list);
+    // The scheduler may be across a network, or hung: it is asked on the printing library's
+    // workers, as the panel asks it, and the window shows the queues when the answer comes.
+    QPointer<DemoWindow> self(this);
+    JWRunNetworkWork([self, shown] {
+        QList<JWPrinter> list;
+        const JWStatus status = JWServerCreatePrinterList(nullptr, &list);
+        QList<QStringList> rows;
+        for (JWPrinter p : std::as_const(list)) {
+            rows << QStringList{JWPrinterGetID(p), JWPrinterGetLocation(p), JWPrinterGetMakeAndModelName(p),
+                                kindsOf(p), stateOf(p)};
+            JWRelease(p);
+        }
+        QMetaObject::invokeMethod(qApp, [self, shown, status, rows] {
+            if (!self)
+                return;
+            self->showPrinters(status, rows);
+            if (shown)
+                shown(int(rows.size()));
+        }, Qt::QueuedConnection);
+    });
+}
+
+void DemoWindow::showPrinters(JWStatus status, const QList<QStringList> &rows)
+{
     m_printers->setRowCount(0);
     if (status != kJWNoErr) {
         m_status->setText(QStringLiteral("The scheduler could not be asked (status %1).").arg(status));
-        return 0;
+        return;
     }
-    for (JWPrinter p : list) {
+    for (const QStringList &cells : rows) {
         const int row = m_printers->rowCount();
         m_printers->insertRow(row);
-        const QStringList cells{JWPrinterGetID(p), JWPrinterGetLocation(p), JWPrinterGetMakeAndModelName(p),
-                                kindsOf(p), stateOf(p)};
         for (int c = 0; c < cells.size(); ++c)
             m_printers->setItem(row, c, new QTableWidgetItem(cells[c]));
-        JWRelease(p);
     }
     m_printers->resizeColumnsToContents();
-    m_status->setText(QStringLiteral("%1 queue(s).").arg(list.size()));
-    return list.size();
+    m_status->setText(QStringLiteral("%1 queue(s).").arg(rows.size()));
+}
+
+void DemoWindow::makeDefaultPrinter(const QString &queue, std::function<void()> done)
+{
+    QPointer<DemoWindow> self(this);
+    JWRunNetworkWork([self, queue, done] {
+        if (JWPrinter p = JWPrinterCreateFromPrinterID(queue)) {
+            JWPrinterSetDefault(p);
+            JWRelease(p);
+        }
+        QMetaObject::invokeMethod(qApp, [self, done] {
+            if (self && done)
+                done();
+        }, Qt::QueuedConnection);
+    });
 }
 
 QString DemoWindow::report() const

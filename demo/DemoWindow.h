@@ -19,8 +19,11 @@ class DemoWindow : public QWidget {
 public:
     explicit DemoWindow(const QString &systemDescription, QWidget *parent = nullptr);
     ~DemoWindow() override;
-    // Reads the scheduler's queues again; answers how many there are.
-    int reloadPrinters();
+    // Reads the scheduler's queues again off the main thread; `shown` gets how many there are once
+    // the window shows them.
+    void reloadPrinters(std::function<void(int count)> shown = {});
+    // Makes the queue the user's default off the main thread; `done` runs on the main thread after.
+    void makeDefaultPrinter(const QString &queue, std::function<void()> done = {});
     // A plain-text account of what the window shows, for runs without a display.
     QString report() const;
     std::shared_ptr<HXPrintInfo> printInfo() const { return m_printInfo; }
@@ -32,6 +35,7 @@ public:
     HXWindowController *openPageSetup(std::function<void(int code)> ended = {});
 
 private:
+    void showPrinters(int status, const QList<QStringList> &rows);
     // Hands the finished print info's job on: to the queue, or to the file the user chose.
     void deliverJob(std::function<void(const QString &result)> done);
 

@@ -123,22 +123,21 @@ int main(int argc, char **argv)
     // driverless two-sided colour printer (its HOME is private, so nothing of the real user's changes).
     const QString startQueue = parser.isSet(printer) ? parser.value(printer)
                                                      : (printing.isPrivate() ? QStringLiteral("fendrel_ipp") : QString());
-    if (!startQueue.isEmpty()) {
-        if (JWPrinter p = JWPrinterCreateFromPrinterID(startQueue)) {
-            JWPrinterSetDefault(p);
-            JWRelease(p);
-        }
-    }
     FendrelBundle();
 
     DemoWindow window(description);
+    bool defaultSet = startQueue.isEmpty();
+    if (!startQueue.isEmpty())
+        window.makeDefaultPrinter(startQueue, [&defaultSet] { defaultSet = true; });
     window.reloadPrinters();
     window.show();
     const QString pngPath = parser.isSet(png) ? parser.value(png) : (headless ? QStringLiteral("fendrel-demo.png") : QString());
     if (pngPath.isEmpty())
         return app.exec();
 
-    // Without a display: show the sheet, picture it, press its default button, report.
+    // Without a display: show the sheet, picture it, press its default button, report. The sheet
+    // starts on the default printer: the one just made so, once the scheduler has it.
+    waitFor([&defaultSet] { return defaultSet; }, 15000);
     int code = -1;
     QString result;
     HXWindowController *sheet = nullptr;

@@ -33,6 +33,7 @@ const QString kJWFinishingTemplateTextKey = QStringLiteral("finishingTemplateTex
 const QString kJWIPPPresetsChoiceKey = QStringLiteral("ippPresetsChoice");
 const QString kJWIPPPresetsOptionsKey = QStringLiteral("ippPresetsOptions");
 const QString kJWPrintPanelIsGoingAwayNotification = QStringLiteral("JWPrintPanelIsGoingAway");
+const QString kJWAccountPrinterMatchedNotification = QStringLiteral("JWAccountPrinterMatchedNotification");
 
 namespace {
 
@@ -80,15 +81,23 @@ std::shared_ptr<HXPrinterWrapper> HXPrinterWrapper::initWithJWPrinter(JWPrinter 
 std::shared_ptr<HXPrinterWrapper> HXPrinterWrapper::initWithKQPrinter(const std::shared_ptr<KQPrinter> &printer,
                                                                       const std::shared_ptr<HXPrintInfo> &printInfo)
 {
+    JWPrinter queue = copyJWPrinterForKQPrinter(printer);
+    auto wrapper = initWithKQPrinter(printer, printInfo, queue);
+    JWRelease(queue);
+    return wrapper;
+}
+
+std::shared_ptr<HXPrinterWrapper> HXPrinterWrapper::initWithKQPrinter(const std::shared_ptr<KQPrinter> &printer,
+                                                                      const std::shared_ptr<HXPrintInfo> &printInfo,
+                                                                      JWPrinter queue)
+{
     auto wrapper = std::make_shared<HXPrinterWrapper>(Passkey{});
     wrapper->setKqPrinter(printer);
     wrapper->m_printInfo = printInfo;
     // The toolkit printer of a queue of the same device gives the wrapper its name; the wrapper
     // itself stays without a queue until one is made for it.
-    if (JWPrinter queue = copyJWPrinterForKQPrinter(printer)) {
+    if (queue)
         wrapper->m_hxPrinter = HXPrinter::_printerForPrinter(queue);
-        JWRelease(queue);
-    }
     wrapper->finishInit(false);
     return wrapper;
 }
@@ -259,8 +268,11 @@ QString HXPrinterWrapper::printerUUID()
     const auto kq = kqPrinter();
     if (!isPrinterPool() && kq) {
         uuid = kq->uuid();
-    } else if (ppd_file_t *ppd = m_jwPrinter ? JWPrinterGetPPD(m_jwPrinter) : nullptr) {
-        ppd_attr_t *attr = ppdFindAttr(ppd, "PrinterUUID", nullptr);
+    } else if (m_jwPrinter) {
+        // The queue's PPD comes from the scheduler, which the main thread never waits on: there
+        // the UUID is read only from a PPD that is open already.
+        ppd_file_t *ppd = hxIsMainThread() ? JWPrinterGetOpenPPD(m_jwPrinter) : JWPrinterGetPPD(m_jwPrinter);
+        ppd_attr_t *attr = ppd ? ppdFindAttr(ppd, "PrinterUUID", nullptr) : nullptr;
         if (attr && attr->value && *attr->value)
             uuid = QString::fromUtf8(attr->value);
     }
@@ -288,22 +300,49 @@ bool HXPrinterWrapper::isEqualToNimboltPrinter(const std::shared_ptr<KQNimboltPr
         return false;
     if (record == m_kqNimboltPrinter)
         return true;
+    // The address first: the list already holds every queue's, while a queue's UUID may need its
+    // PPD. Only a queue at the record's address is worth that.
+    if (!hasRecordURL(record))
+        return false;
     const QString mine = printerUUID();
+    if (mine.isNull() && hxIsMainThread())
+        matchWhenPPDIsOpen(record);
     if (mine.isNull() || record->uuid().toUpper() != mine)
         return false;
+    m_kqNimboltPrinter = record;
+    return true;
+}
+
+bool HXPrinterWrapper::hasRecordURL(const std::shared_ptr<KQNimboltPrinter> &record)
+{
     // Both sides in the same normal form (scheme and host in lower case, one percent-encoding).
     const QString printerText = printerURL().toString(QUrl::FullyEncoded);
     const QStringList urls = record->printerURLs();
     const QUrl url = urls.isEmpty() ? QUrl() : QUrl(urls.first());
-    bool match = !url.isEmpty() && url.toString(QUrl::FullyEncoded) == printerText;
-    if (!match && !url.isEmpty()) {
-        // The record may carry a port, query or fragment the queue's URI lacks.
-        const QUrl bare = url.adjusted(QUrl::RemovePort | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
-        match = bare.toString(QUrl::FullyEncoded) == printerText;
-    }
-    if (match)
-        m_kqNimboltPrinter = record;
-    return match;
+    if (url.isEmpty())
+        return false;
+    if (url.toString(QUrl::FullyEncoded) == printerText)
+        return true;
+    // The record may carry a port, query or fragment the queue's URI lacks.
+    const QUrl bare = url.adjusted(QUrl::RemovePort | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
+    return bare.toString(QUrl::FullyEncoded) == printerText;
+}
+
+void HXPrinterWrapper::matchWhenPPDIsOpen(const std::shared_ptr<KQNimboltPrinter> &record)
+{
+    if (!m_jwPrinter || m_uuidPPDRequested || JWPrinterGetOpenPPD(m_jwPrinter))
+        return;
+    m_uuidPPDRequested = true;
+    const std::weak_ptr<HXPrinterWrapper> weak = weak_from_this();
+    JWPrinterLoadPPDAsync(m_jwPrinter, nullptr, [weak, record] {
+        const auto self = weak.lock();
+        if (!self)
+            return;
+        // A scheduler that could not be reached is asked again at the next match.
+        self->m_uuidPPDRequested = false;
+        if (!self->m_kqNimboltPrinter && self->isEqualToNimboltPrinter(record))
+            HXNotificationCenter::defaultCenter().postNotification(kJWAccountPrinterMatchedNotification, self.get());
+    });
 }
 
 std::shared_ptr<JW_PPDWrapper> HXPrinterWrapper::ppdWrapper()

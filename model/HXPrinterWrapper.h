@@ -78,6 +78,10 @@ extern const QString kJWIPPPresetsChoiceKey;        // "ippPresetsChoice"
 extern const QString kJWIPPPresetsOptionsKey;       // "ippPresetsOptions"
 // What the panel posts when it finishes; wrappers then drop information still on its way.
 extern const QString kJWPrintPanelIsGoingAwayNotification; // "JWPrintPanelIsGoingAway"
+// Posted (object: the wrapper) when an account record is found to match a queue only once the
+// queue's PPD, opened off the main thread for it, gave the queue's UUID: the printer moves to the
+// account section of the pop-up.
+extern const QString kJWAccountPrinterMatchedNotification;
 
 // The custom paper limits of a queue, in points, as the library fills them.
 struct JWCustomPaperSheetSize {
@@ -100,6 +104,11 @@ public:
     // From a discovered printer; no queue is held even when one of the same device exists.
     static std::shared_ptr<HXPrinterWrapper> initWithKQPrinter(const std::shared_ptr<KQPrinter> &printer,
                                                                const std::shared_ptr<HXPrintInfo> &printInfo);
+    // The same with the queue of the same device already found (copyJWPrinterForKQPrinter, which
+    // asks the scheduler: a worker's job), or NULL for none.
+    static std::shared_ptr<HXPrinterWrapper> initWithKQPrinter(const std::shared_ptr<KQPrinter> &printer,
+                                                               const std::shared_ptr<HXPrintInfo> &printInfo,
+                                                               JWPrinter queue);
     // The local queue whose device URI is the discovered printer's nearby URL, retained; NULL.
     static JWPrinter copyJWPrinterForKQPrinter(const std::shared_ptr<KQPrinter> &printer);
 
@@ -124,7 +133,9 @@ public:
     QString printerUUID();
     bool isEqualToJWPrinter(JWPrinter printer);
     bool isEqualToKQPrinter(const std::shared_ptr<KQPrinter> &printer);
-    // May store the record as kqNimboltPrinter.
+    // May store the record as kqNimboltPrinter. On the main thread a queue at the record's
+    // address whose UUID is in its PPD, not open yet, answers NO and is matched again once a
+    // worker has opened the PPD (kJWAccountPrinterMatchedNotification).
     bool isEqualToNimboltPrinter(const std::shared_ptr<KQNimboltPrinter> &record);
     // The PPD engine object, made on first use (null while no engine is installed).
     std::shared_ptr<JW_PPDWrapper> ppdWrapper();
@@ -275,6 +286,11 @@ public:
     static void sortChoicePairs(QList<QStringList> &pairs);
 
 private:
+    // The record's address is this printer's (its first URL, with or without port, query and fragment).
+    bool hasRecordURL(const std::shared_ptr<KQNimboltPrinter> &record);
+    // Opens the queue's PPD on a worker and matches the record again when it is open.
+    void matchWhenPPDIsOpen(const std::shared_ptr<KQNimboltPrinter> &record);
+    bool m_uuidPPDRequested = false;
     // What every initializer does once the object is shared: the driverless printer's account
     // lookup, information query and panel-going-away observation.
     void finishInit(bool lookUpDiscovery);

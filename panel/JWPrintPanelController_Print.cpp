@@ -279,8 +279,9 @@ void JWPrintPanelController::finishPrintInfo(int64_t)
     const auto printer = info->currentPrinter();
     // The generic printer is no queue: it must never become the user's default printer.
     if (destination != kJWDestinationFile && destination != kJWDestinationInvalid && printer && !printer->isGeneric()) {
+        // The scheduler may be slow or gone: the default is written by a worker, never waited for.
         if (ZNWUseLastPrinterAsCurrentPrinter() && printer->jwPrinter())
-            JWPrinterSetDefault(printer->jwPrinter());
+            JWPrinterSetDefaultAsync(printer->jwPrinter());
         JWPrinterListController::addPrinterToNimbolt(printer);
     }
 

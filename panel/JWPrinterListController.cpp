@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QHash>
+#include <QScopeGuard>
 #include <atomic>
 #include <mutex>
 
@@ -433,18 +434,24 @@ void JWPrinterListController::updateNimboltPrinterList()
         m_lookupsInFlight.append(record->uuid());
         KQPrinter::printerWithName(urls.first(), kNimboltLookupSeconds,
                                    [weak, record](std::shared_ptr<KQPrinter> printer) {
-            hxDispatchMain([weak, record, printer] {
-                auto self = weak.lock();
-                if (!self)
-                    return;
-                self->m_lookupsInFlight.removeAll(record->uuid());
-                if (!printer || self->printerForKQPrinter(printer))
-                    return;
-                auto wrapper = HXPrinterWrapper::initWithKQPrinter(printer, self->printInfo());
-                if (!wrapper)
-                    return;
-                wrapper->setKqNimboltPrinter(record);
-                self->m_printerList.append(wrapper);
+            // The queue of the same device is asked of the scheduler on a worker (the lookup may
+            // answer on the main thread), the wrapper made on the main thread.
+            JWRunNetworkWork([weak, record, printer] {
+                JWPrinter queue = printer ? HXPrinterWrapper::copyJWPrinterForKQPrinter(printer) : nullptr;
+                hxDispatchMain([weak, record, printer, queue] {
+                    const auto release = qScopeGuard([queue] { JWRelease(queue); });
+                    auto self = weak.lock();
+                    if (!self)
+                        return;
+                    self->m_lookupsInFlight.removeAll(record->uuid());
+                    if (!printer || self->printerForKQPrinter(printer))
+                        return;
+                    auto wrapper = HXPrinterWrapper::initWithKQPrinter(printer, self->printInfo(), queue);
+                    if (!wrapper)
+                        return;
+                    wrapper->setKqNimboltPrinter(record);
+                    self->m_printerList.append(wrapper);
+                });
             });
         });
     }

@@ -141,7 +141,8 @@ void JWPrinterSelectionController::awakeFromInterface()
             if (self)
                 self->updatePrinterPopupMenu();
         }));
-    for (const QString &name : {kJWKnownPrinterListChangedNotification, kJWNearbyPrinterListChangedNotification})
+    for (const QString &name : {kJWKnownPrinterListChangedNotification, kJWNearbyPrinterListChangedNotification,
+                                kJWAccountPrinterMatchedNotification})
         m_notifications.push_back(center.addObserver(name, nullptr, [self](const HXNotification &) {
             if (self)
                 self->updatePrinterPopupMenuOnMain();

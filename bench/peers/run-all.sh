@@ -21,6 +21,10 @@
 #   n500slow       the same with 500 queues
 #   hungcupsd      CUPS_SERVER = 127.0.0.1:$BENCH_HANG_PORT, i.e. the scheduler
 #                  itself accepts and never answers (HUNG_REPS runs, default 3)
+#   n500rem        500 queues, and the user remembers one nearby printer (the
+#                  panel's account printer list, as after one job to a
+#                  driverless printer) whose address no longer answers
+#   n500slowrem    the same with the scheduler SLOW_MS away
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 cd "$HERE"
@@ -77,6 +81,15 @@ run_scenario() {  # run_scenario NAME N EXPECTED REPS [cups-up extra arg] [CUPS_
   ./cups-down.sh >/dev/null
 }
 
+REMEMBERED=fendrel/nimbolt-printers.json
+remember_printer() {  # one remembered nearby printer at a closed loopback port
+  . .run/x.env
+  mkdir -p "$(dirname "$BENCH_HOME/.config/$REMEMBERED")"
+  printf '%s\n' '{"printers": [{"displayName": "Office", "lastUsedDate": "2026-12-28T01:00:00.000Z", "printerURLs": ["ipp://127.0.0.1:8673/ipp/print"], "uuid": "4853249f-c185-31f4-642d-077165169784"}]}' \
+    > "$BENCH_HOME/.config/$REMEMBERED"
+}
+forget_printer() { . .run/x.env; rm -f "$BENCH_HOME/.config/$REMEMBERED"; }
+
 for s in $SCENARIOS; do
   case "$s" in
     n1)         run_scenario n1 1 1 "$REPS" ;;
@@ -88,6 +101,8 @@ for s in $SCENARIOS; do
     n50tcp)     BENCH_TRANSPORT=tcp run_scenario n50tcp 50 50 "$REPS" ;;
     n50slow)    BENCH_DELAY_MS=${SLOW_MS:-5} run_scenario n50slow 50 50 "$REPS" ;;
     n500slow)   BENCH_DELAY_MS=${SLOW_MS:-5} run_scenario n500slow 500 500 "$REPS" ;;
+    n500rem)    remember_printer; run_scenario n500rem 500 500 "$REPS"; forget_printer ;;
+    n500slowrem) remember_printer; BENCH_DELAY_MS=${SLOW_MS:-5} run_scenario n500slowrem 500 500 "$REPS"; forget_printer ;;
     # no enumeration calls at the end: each would wait for the silent scheduler again
     hungcupsd)  BENCH_SECOND=0 BENCH_ENUM=0 BENCH_TIMEOUT_MS=${HUNG_TIMEOUT_MS:-20000} BENCH_KILL_S=${HUNG_KILL_S:-60} \
                   run_scenario hungcupsd 1 1 "$HUNG_REPS" --hang "127.0.0.1:$HPORT" ;;

@@ -1,10 +1,9 @@
-// libsecret's headers come first: glib names struct members "signals", which Qt defines away.
-#include <libsecret/secret.h>
-
 #include "HXSecureStore.h"
 
 #include "HXDispatch.h"
 #include "HXLog.h"
+#include "HXModule.h"
+#include "HXSecretService.h"
 
 #include <QByteArray>
 #include <QFileInfo>
@@ -12,18 +11,35 @@
 
 namespace {
 
-const SecretSchema *schema()
+// The Secret Service module, loaded on the store's worker the first time a secret is asked for:
+// a process that never stores one maps none of libsecret's libraries.
+struct SecretService {
+    decltype(&hxSecretServiceLookup) lookup = nullptr;
+    decltype(&hxSecretServiceStore) store = nullptr;
+    decltype(&hxSecretServiceClear) clear = nullptr;
+    decltype(&hxSecretServiceFree) release = nullptr;
+    bool usable() const { return lookup && store && clear && release; }
+};
+
+const SecretService &secretService()
 {
-    static const SecretSchema s = {
-        "com.zelto.printing.private.Fendrel",
-        SECRET_SCHEMA_NONE,
-        {
-            {"name", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
-        },
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    };
-    return &s;
+    static const SecretService service = [] {
+        SecretService s;
+        QString why;
+        void *module = hxLoadModuleBeside(reinterpret_cast<const void *>(&HXSecureStore::copySecret),
+                                          HX_SECRET_SERVICE_MODULE, &why);
+        if (!module) {
+            qCWarning(lcFendrelPlatform, "HXSecureStore: the Secret Service module cannot be loaded (%s); nothing is remembered",
+                      qUtf8Printable(why));
+            return s;
+        }
+        s.lookup = reinterpret_cast<decltype(s.lookup)>(hxModuleFunction(module, "hxSecretServiceLookup"));
+        s.store = reinterpret_cast<decltype(s.store)>(hxModuleFunction(module, "hxSecretServiceStore"));
+        s.clear = reinterpret_cast<decltype(s.clear)>(hxModuleFunction(module, "hxSecretServiceClear"));
+        s.release = reinterpret_cast<decltype(s.release)>(hxModuleFunction(module, "hxSecretServiceFree"));
+        return s;
+    }();
+    return service;
 }
 
 // Whether a session bus is there to ask. Without an address GDBus would try to start a bus of
@@ -34,17 +50,6 @@ bool sessionBusReachable()
         return true;
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     return !runtime.isEmpty() && QFileInfo(runtime + QStringLiteral("/bus")).exists();
-}
-
-// Logs why the store could not be used: the error's domain and code only, never its text (which
-// may quote the request).
-void logFailure(const char *what, GError *error)
-{
-    if (!error)
-        return;
-    qCWarning(lcFendrelPlatform, "HXSecureStore: %s failed (%s %d); nothing is remembered", what,
-              g_quark_to_string(error->domain), error->code);
-    g_error_free(error);
 }
 
 // The store's worker: requests keep their order (a store, then a lookup, finds what was stored).
@@ -61,48 +66,35 @@ HXSecureStore::Status lookupNow(const QString &name, QString *secret)
 {
     if (secret)
         secret->clear();
-    GError *error = nullptr;
-    const QByteArray key = name.toUtf8();
-    gchar *found = secret_password_lookup_sync(schema(), nullptr, &error, "name", key.constData(), nullptr);
-    if (error) {
-        logFailure("lookup", error);
+    const SecretService &service = secretService();
+    if (!service.usable())
         return HXSecureStore::Status::Unavailable;
-    }
-    if (!found)
-        return HXSecureStore::Status::NotFound;
-    if (secret)
+    char *found = nullptr;
+    const auto status = HXSecureStore::Status(service.lookup(name.toUtf8().constData(), &found));
+    if (found && secret)
         *secret = QString::fromUtf8(found);
-    secret_password_free(found);
-    return HXSecureStore::Status::Ok;
+    service.release(found);
+    return status;
 }
 
 HXSecureStore::Status storeNow(const QString &name, const QString &secret, const QString &label)
 {
-    GError *error = nullptr;
-    const QByteArray key = name.toUtf8();
-    QByteArray value = secret.toUtf8();
-    const QByteArray shown = label.toUtf8();
-    const gboolean stored = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, shown.constData(),
-                                                       value.constData(), nullptr, &error, "name", key.constData(),
-                                                       nullptr);
-    value.fill('\0');
-    if (error) {
-        logFailure("store", error);
+    const SecretService &service = secretService();
+    if (!service.usable())
         return HXSecureStore::Status::Unavailable;
-    }
-    return stored ? HXSecureStore::Status::Ok : HXSecureStore::Status::Unavailable;
+    QByteArray value = secret.toUtf8();
+    const auto status = HXSecureStore::Status(
+        service.store(name.toUtf8().constData(), value.constData(), label.toUtf8().constData()));
+    value.fill('\0');
+    return status;
 }
 
 HXSecureStore::Status clearNow(const QString &name)
 {
-    GError *error = nullptr;
-    const QByteArray key = name.toUtf8();
-    const gboolean removed = secret_password_clear_sync(schema(), nullptr, &error, "name", key.constData(), nullptr);
-    if (error) {
-        logFailure("removal", error);
+    const SecretService &service = secretService();
+    if (!service.usable())
         return HXSecureStore::Status::Unavailable;
-    }
-    return removed ? HXSecureStore::Status::Ok : HXSecureStore::Status::NotFound;
+    return HXSecureStore::Status(service.clear(name.toUtf8().constData()));
 }
 
 // Runs `request` on the store's worker and hands its answer to `answer` on the main thread,

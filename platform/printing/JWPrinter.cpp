@@ -876,6 +876,14 @@ ppd_file_t *JWPrinterGetPPD(JWPrinter printer)
     return ppd;
 }
 
+ppd_file_t *JWPrinterGetOpenPPD(JWPrinter printer)
+{
+    if (!printer)
+        return nullptr;
+    std::lock_guard lock(printer->mutex);
+    return printer->ppdLoaded ? printer->ppd : nullptr;
+}
+
 QString JWPrinterGetPPDPath(JWPrinter printer)
 {
     if (!printer || !JWPrinterGetPPD(printer))

@@ -59,6 +59,8 @@ JWStatus JWPrinterGetCustomPaperSizeHardwareMargins(JWPrinter printer, float *le
 // The printer's open PPD, borrowed: valid while the printer lives; for the main thread (a worker
 // may open it first: JWPrinterLoadPPDAsync), which then asks the scheduler only when it must.
 ppd_file_t *JWPrinterGetPPD(JWPrinter printer);
+// The printer's PPD when it is open already, else NULL; never asks the scheduler.
+ppd_file_t *JWPrinterGetOpenPPD(JWPrinter printer);
 // The local path of the printer's PPD file (for a worker that opens its own handle).
 QString JWPrinterGetPPDPath(JWPrinter printer);
 
@@ -116,6 +118,10 @@ void JWPrinterCopyStateAsync(JWPrinter printer, QObject *context,
 // main thread (unless `context` went away) once JWPrinterGetPPD answers without a request: at
 // once, before this returns, when the PPD is open already (or the printer needs none).
 void JWPrinterLoadPPDAsync(JWPrinter printer, QObject *context, std::function<void()> done);
+// JWPrinterSetDefault on a worker; when calls overlap the last one made wins. `done`, when given,
+// gets the status on the main thread unless `context` went away.
+void JWPrinterSetDefaultAsync(JWPrinter printer, QObject *context = nullptr,
+                              std::function<void(JWStatus status)> done = {});
 // The user's default printer, found and made ready (its PPD open) on a worker; `done` gets it
 // retained (the callee releases it) or NULL, on the main thread unless `context` went away, with
 // kJWServerErr when the scheduler could not be reached.

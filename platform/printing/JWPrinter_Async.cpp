@@ -10,6 +10,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <atomic>
+#include <mutex>
 
 namespace {
 
@@ -105,6 +106,33 @@ void JWPrinterCopyStateAsync(JWPrinter printer, QObject *context,
         const JWStatus status = JWPrinterCopyState(printer, &state);
         JWRelease(printer);
         deliverOnMain(target, [done, status, state] { if (done) done(status, state); });
+    });
+}
+
+void JWPrinterSetDefaultAsync(JWPrinter printer, QObject *context, std::function<void(JWStatus)> done)
+{
+    // The workers may run two calls out of order: one older than the last one written is dropped.
+    static std::mutex order;
+    static quint64 written = 0;
+    static std::atomic<quint64> asked{0};
+    if (!printer) {
+        deliverOnMain(AnswerTarget(context), [done] { if (done) done(kJWParamErr); });
+        return;
+    }
+    const quint64 mine = ++asked;
+    JWRetain(printer);
+    JWRunNetworkWork([printer, mine, target = AnswerTarget(context), done = std::move(done)] {
+        JWStatus status = kJWNoErr;
+        {
+            std::lock_guard lock(order);
+            if (mine > written) {
+                status = JWPrinterSetDefault(printer);
+                written = mine;
+            }
+        }
+        JWRelease(printer);
+        if (done)
+            deliverOnMain(target, [done, status] { done(status); });
     });
 }
 

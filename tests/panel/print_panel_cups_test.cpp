@@ -7,6 +7,11 @@
 #include "model/HXPrinterWrapper.h"
 #include "model/JWPrintInfoKeys.h"
 #include "model/helpers/JWHelpers.h"
+#include "panel/JWPrinterListController.h"
+#include "platform/discovery/KQDefaults.h"
+#include "platform/discovery/KQNimboltPrinter.h"
+#include "platform/discovery/KQPrinter.h"
+#include "platform/hx/HXNotificationCenter.h"
 #include "platform/hx/HXAlertPresenter.h"
 #include "platform/hx/HXInterfaceLoader.h"
 #include "platform/hx/HXPrintInfo.h"
@@ -17,8 +22,10 @@
 #include "platform/printing/JWSession.h"
 #include "support/PanelSetUp.h"
 #include "support/PrintSystem.h"
+#include "support/SavedFile.h"
 #include "support/TestApp.h"
 
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 using fendrel::test::PrintSystem;
@@ -288,10 +295,54 @@ TEST_F(PrintPanelCupsTest, ThePrinterPrintedToBecomesTheDefaultButNeverTheGeneri
         panel->printButtonClicked(panel->printButton());
         fendrel::test::processEventsUntil([&] { return panel->dismissalCode() >= 0; }, 15000);
         EXPECT_EQ(panel->dismissalCode(), 1);
-        EXPECT_EQ(ZNWCopyDefaultPrinterName(), c.defaultAfter);
+        // Written by a worker: the panel does not wait for the scheduler.
+        EXPECT_TRUE(fendrel::test::processEventsUntil([&] { return ZNWCopyDefaultPrinterName() == c.defaultAfter; }, 10000))
+            << qPrintable(ZNWCopyDefaultPrinterName());
         PrintSystem::clearUserOptions();
     }
     RXBSetPrintingPref(QStringLiteral("UseLastPrinterAsCurrentPrinter"), false);
+}
+
+// Print's finish asks the scheduler nothing on the main thread: the driverless printer becomes
+// the default on a worker, and the account list it joins is matched again without a PPD there.
+TEST_F(PrintPanelCupsTest, PrintAsksTheSchedulerNothingOnTheMainThread)
+{
+    const fendrel::test::SavedFile accounts(KQDefaults::NimboltPrintersPath());
+    const auto restore = qScopeGuard([] {
+        JWSetMainThreadRequests(JWMainThreadRequests::Allow);
+        RXBSetPrintingPref(QStringLiteral("UseLastPrinterAsCurrentPrinter"), false);
+        PrintSystem::clearUserOptions();
+    });
+    RXBSetPrintingPref(QStringLiteral("UseLastPrinterAsCurrentPrinter"), true);
+    ASSERT_TRUE(PrintSystem::run({"lpoptions", "-d", "fendrel_mono"}).ok());
+    useQueue("fendrel_ipp");
+    ASSERT_TRUE(loadWindow());
+    const auto printer = info->currentPrinter();
+    ASSERT_TRUE(printer);
+    // The account list takes a printer its discovery lookup found.
+    ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return printer->kqPrinter() != nullptr; }, 15000));
+    const QString uuid = printer->kqPrinter()->uuid();
+    info->setDestinationInfo(kJWDestinationPreview, kJWDestinationFormatPDF, QUrl());
+    int rebuilt = 0;
+    const auto token = HXNotificationCenter::defaultCenter().addObserver(
+        kJWKnownPrinterListChangedNotification, nullptr, [&](const HXNotification &) { ++rebuilt; });
+
+    JWSetMainThreadRequests(JWMainThreadRequests::Refuse);
+    const int before = JWMainThreadRequestCount();
+    panel->printButtonClicked(panel->printButton());
+    fendrel::test::processEventsUntil([&] { return panel->dismissalCode() >= 0; }, 15000);
+    EXPECT_EQ(panel->dismissalCode(), 1);
+    auto remembered = [&] {
+        for (const auto &r : KQDefaults::NimboltPrinters())
+            if (r->uuid().compare(uuid, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    // The list rebuilds once the account list has the printer; lpstat is a process of its own.
+    EXPECT_TRUE(fendrel::test::processEventsUntil([&] {
+        return remembered() && rebuilt > 0 && PrintSystem::run({"lpstat", "-d"}).out.contains("fendrel_ipp");
+    }, 15000));
+    EXPECT_EQ(JWMainThreadRequestCount(), before) << "the scheduler was asked on the main thread";
 }
 
 TEST_F(PrintPanelCupsTest, DriverlessTwoSidedPrinterRemembersTheTwoSidedState)

@@ -8,12 +8,16 @@
 #include "platform/discovery/KQPrinter.h"
 #include "platform/hx/HXNotificationCenter.h"
 #include "platform/hx/HXPrintInfo.h"
+#include "platform/printing/JWPrinter.h"
 #include "support/PrintSystem.h"
+#include "support/SavedFile.h"
 #include "support/TestApp.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QSaveFile>
+#include <QScopeGuard>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -248,6 +252,69 @@ TEST_F(PrinterListTest, AccountListTakesOnlyDiscoveredPrinters)
     JWPrinterListController::addPrinterToNimbolt(byID(list->printerList(), QStringLiteral("fendrel_fax")));
     JWPrinterListController::addPrinterToNimbolt(nullptr);
     EXPECT_EQ(KQDefaults::NimboltPrinters().size(), before);
+}
+
+// Remembered printers are matched by address first: a rebuild opens no PPD on the main thread,
+// and only the queue at a remembered address has its PPD (which holds the UUID) opened, by a
+// worker, after which the queue joins the account section and the pop-up is told.
+TEST_F(PrinterListTest, RememberedPrintersAreMatchedWithoutAskingTheSchedulerOnTheMainThread)
+{
+    const QString queue = QStringLiteral("fendrel_list_remembered");
+    const QString uuid = QStringLiteral("7d3c1e52-9a0b-4c6f-8e21-5b4a3f2d1c09");
+    QTcpServer closed; // a loopback address that answers nobody once closed
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const QString address = QStringLiteral("ipp://127.0.0.1:%1/ipp/print").arg(closed.serverPort());
+    closed.close();
+    QTemporaryDir dir;
+    QFile source(QStringLiteral("/usr/share/ppd/cupsfilters/pxlmono.ppd"));
+    QFile ppd(dir.filePath(QStringLiteral("remembered.ppd")));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly) && ppd.open(QIODevice::WriteOnly));
+    ppd.write(source.readAll() + "*PrinterUUID: \"" + uuid.toLatin1() + "\"\n");
+    ppd.close();
+    ASSERT_TRUE(PrintSystem::run({QStringLiteral("lpadmin"), QStringLiteral("-p"), queue, QStringLiteral("-E"),
+                                  QStringLiteral("-v"), address, QStringLiteral("-P"), ppd.fileName()}).ok());
+    const fendrel::test::SavedFile accounts(KQDefaults::NimboltPrintersPath());
+    const auto restore = qScopeGuard([&] {
+        JWSetMainThreadRequests(JWMainThreadRequests::Allow);
+        PrintSystem::run({QStringLiteral("lpadmin"), QStringLiteral("-x"), queue});
+    });
+    QDir().mkpath(QFileInfo(accounts.path()).path());
+    QSaveFile records(accounts.path());
+    ASSERT_TRUE(records.open(QIODevice::WriteOnly));
+    records.write(QStringLiteral(R"({"printers": [
+        {"uuid": "%1", "printerURLs": ["%2"], "displayName": "Remembered", "lastUsedDate": "2026-12-28T01:00:00.000Z"},
+        {"uuid": "4853249f-c185-31f4-642d-077165169784", "printerURLs": ["ipp://127.0.0.1:1/ipp/print"],
+         "displayName": "Gone", "lastUsedDate": "2026-12-28T02:00:00.000Z"}]})")
+                      .arg(uuid, address)
+                      .toUtf8());
+    ASSERT_TRUE(records.commit());
+
+    JWSetMainThreadRequests(JWMainThreadRequests::Refuse);
+    const int before = JWMainThreadRequestCount();
+    // What the pop-up hears with the queue matched by then: the late match itself, or a rebuild
+    // that came after the PPD was open.
+    int announcedMatched = 0;
+    std::vector<HXObservationToken> tokens;
+    for (const QString &name : {kJWAccountPrinterMatchedNotification, kJWKnownPrinterListChangedNotification})
+        tokens.push_back(HXNotificationCenter::defaultCenter().addObserver(name, nullptr, [&](const HXNotification &) {
+            if (const auto w = byID(list->printerList(), queue); w && w->kqNimboltPrinter())
+                ++announcedMatched;
+        }));
+    listen();
+    std::shared_ptr<HXPrinterWrapper> remembered;
+    EXPECT_TRUE(processEventsUntil([&] {
+        remembered = byID(list->printerList(), queue);
+        return remembered && remembered->kqNimboltPrinter();
+    }, 15000)) << "the queue at the remembered address was never matched";
+    const int after = JWMainThreadRequestCount();
+    EXPECT_EQ(after, before) << "the scheduler was asked on the main thread";
+    ASSERT_TRUE(remembered && remembered->kqNimboltPrinter());
+    EXPECT_EQ(remembered->kqNimboltPrinter()->uuid().toUpper(), uuid.toUpper());
+    EXPECT_TRUE(remembered->isNimboltPrinter());
+    EXPECT_GE(announcedMatched, 1) << "the late match was not announced";
+    for (const auto &w : list->printerList())
+        if (w != remembered && w->kqNimboltPrinter())
+            EXPECT_NE(w->kqNimboltPrinter()->displayName(), QStringLiteral("Remembered")) << qPrintable(w->name());
 }
 
 TEST_F(PrinterListTest, ManagedSystemCanLeaveDirectConnectQueuesOut)
