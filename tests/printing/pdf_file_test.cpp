@@ -4,6 +4,7 @@
 #include "platform/printing/JWHandOffFolder.h"
 #include "platform/printing/JWJobSubmit.h"
 #include "platform/printing/JWPDFFile.h"
+#include "platform/printing/JWWorkflow.h"
 #include "support/TestApp.h"
 
 #include <QDir>
@@ -401,9 +402,15 @@ TEST_F(PDFFileTest, HandOffFoldersGoOnceTheProgramHasTheFile)
     EXPECT_TRUE(readAll(shown).startsWith("%PDF")); // the viewer reads it
     EXPECT_TRUE(fendrel::test::processEventsUntil([&] { return !QFileInfo::exists(folderOf(shown)); }, 5000));
 
+    // Workflow items run only from a workflow folder: this test's own.
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", out(QStringLiteral("data")).toUtf8());
+    const QString items = JWWorkflowUserFolder();
+    ASSERT_TRUE(QDir().mkpath(items));
+
     // A workflow program: the folder goes when the program has ended.
     const QString marker = out(QStringLiteral("program-read"));
-    const QString program = out(QStringLiteral("reader.sh"));
+    const QString program = items + QStringLiteral("/reader.sh");
     {
         QFile f(program);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -417,11 +424,15 @@ TEST_F(PDFFileTest, HandOffFoldersGoOnceTheProgramHasTheFile)
 
     // A destination folder takes its own copy: nothing is left.
     QTemporaryDir target;
-    const QString alias = out(QStringLiteral("Archive"));
+    const QString alias = items + QStringLiteral("/Archive");
     ASSERT_TRUE(QFile::link(target.path(), alias));
     const QString copied = handOff(5, QUrl::fromLocalFile(alias));
     EXPECT_FALSE(QFileInfo::exists(folderOf(copied)));
     EXPECT_EQ(entries(target.path()).size(), 1);
+    if (dataHome.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", dataHome);
 
     // Left by an earlier run: an old folder goes, a recent one and another's link stay.
     const QByteArray tmp = qgetenv("TMPDIR");

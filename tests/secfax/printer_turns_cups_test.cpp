@@ -180,7 +180,7 @@ TEST_F(PrinterTurns, EachJobCarriesWhatThePanesShowForItsPrinter)
     ASSERT_TRUE(choose(finishing->applyFinishingsController()->applyFinishingsPopup(), QStringLiteral("Printer Options")));
     auto optionRow = [&](const QString &title) -> JWPopUpButton * {
         for (JWOptionPopupItemView *row : finishing->printerFinishingController()->optionRows())
-            if (row->titleTextField() && row->titleTextField()->text() == title)
+            if (JWPrinterFinishingsController::rowName(row) == title)
                 return row->optionPopupButton();
         return nullptr;
     };
