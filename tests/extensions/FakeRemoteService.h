@@ -1,6 +1,8 @@
 // A remote pane service scripted in this process, and a capture of the panel's log lines.
 #pragma once
 
+#include "LogCapture.h"
+
 #include "extensions/JWRemotePDEProtocol.h"
 #include "platform/remoteview/HXRemoteConnection.h"
 #include "platform/remoteview/HXRemoteViewController.h"
@@ -73,23 +75,9 @@ struct FakeService {
     }
 };
 
-struct RemoteLog {
-    static inline QStringList *lines = nullptr;
-    QStringList captured;
-    QtMessageHandler previous;
-    RemoteLog()
-    {
-        lines = &captured;
-        previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &ctx, const QString &msg) {
-            if (lines && ctx.category && QByteArray(ctx.category).startsWith("fendrel."))
-                *lines << msg;
-        });
-    }
-    ~RemoteLog()
-    {
-        qInstallMessageHandler(previous);
-        lines = nullptr;
-    }
+// Every log line of the panel's own categories, with a look-up by text.
+struct RemoteLog : LogCapture {
+    RemoteLog() : LogCapture("fendrel.") {}
     bool contains(const QString &text) const
     {
         return std::any_of(captured.begin(), captured.end(), [&](const QString &l) { return l.contains(text); });

@@ -1,4 +1,5 @@
-// Collects the dialog-extension log lines written while it is alive.
+// Collects the log lines of one category tree (the dialog extensions' by default) written while
+// it is alive.
 #pragma once
 
 #include <QLoggingCategory>
@@ -6,13 +7,15 @@
 
 struct LogCapture {
     static inline QStringList *lines = nullptr;
+    static inline const char *tree = nullptr;
     QStringList captured;
     QtMessageHandler previous;
-    LogCapture()
+    explicit LogCapture(const char *categoryTree = "fendrel.printing.extensions")
     {
         lines = &captured;
+        tree = categoryTree;
         previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &ctx, const QString &msg) {
-            if (lines && ctx.category && QLatin1String(ctx.category) == QLatin1String("fendrel.printing.extensions"))
+            if (lines && ctx.category && QByteArray(ctx.category).startsWith(tree))
                 *lines << msg;
         });
     }
