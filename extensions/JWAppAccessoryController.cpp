@@ -135,7 +135,6 @@ QString JWAppAccessoryController::summary() const
     const std::optional<QVariantList> items = askAccessory<QVariantList>(m_accessoryViewController, "localizedSummaryItems()");
     if (!items)
         return QStringLiteral("");
-    const QString format = jwGetLocalizedString(QStringLiteral("%@: %@"));
     QString line;
     for (const QVariant &item : *items) {
         const QVariantMap entry = item.toMap();
@@ -143,14 +142,7 @@ QString JWAppAccessoryController::summary() const
         const QString description = entry.value(HXPrintPanelAccessorySummaryItemDescriptionKey).toString();
         if (name.isEmpty() || description.isEmpty())
             continue;
-        QString piece = format;
-        const qsizetype first = piece.indexOf(QLatin1String("%@"));
-        if (first >= 0)
-            piece.replace(first, 2, name);
-        const qsizetype second = piece.indexOf(QLatin1String("%@"), first < 0 ? 0 : first + name.size());
-        if (second >= 0)
-            piece.replace(second, 2, description);
-        JWAppendToSummaryString(piece, line);
+        JWAppendToSummaryString(JWApplicationSummaryEntry(name, description), line);
     }
     return line.isNull() ? QStringLiteral("") : line;
 }

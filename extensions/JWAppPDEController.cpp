@@ -3,6 +3,7 @@
 #include "JWApplicationOptionsController.h"
 #include "JWGeneralPDEPlugin.h"
 
+#include "model/helpers/JWHelpers.h"
 #include "platform/hx/HXPrintInfo.h"
 
 JWAppPDEController::JWAppPDEController(QObject *parent) : JWDisclosurePrintOptionController(parent)
@@ -19,8 +20,11 @@ void JWAppPDEController::setPrintInfo(const std::shared_ptr<HXPrintInfo> &printI
         return;
     QPointer<JWAppPDEController> self(this);
     keepObservation(printInfo->observe(QStringLiteral("currentPrinter"), [self] {
-        if (self && self->m_applicationPDEPlugin)
-            self->m_applicationPDEPlugin->readValuesFromPrintSettings();
+        if (!self || !self->m_applicationPDEPlugin)
+            return;
+        self->m_applicationPDEPlugin->readValuesFromPrintSettings();
+        if (!self->disclosed())
+            self->setSummaryText(self->summary());
     }));
 }
 
@@ -33,6 +37,23 @@ void JWAppPDEController::awakeFromInterface()
     if (QLabel *field = titleTextField())
         field->setText(JWApplicationPaneTitle(m_applicationPDEPlugin->title()));
     JWEmbedApplicationView(m_appOptionsViewHolder, m_applicationPDEPlugin->pdeView(), false);
+    setSummaryText(summary());
+}
+
+QString JWAppPDEController::summary() const
+{
+    QString line;
+    if (m_applicationPDEPlugin) {
+        const QVariantMap info = m_applicationPDEPlugin->summaryInfo();
+        for (const QVariant &entry : info.value(kJWSummaryInfoListKey).toList()) {
+            const QVariantMap item = entry.toMap();
+            const QString name = item.value(kJWSummaryTitleKey).toString();
+            const QString text = item.value(kJWSummaryInfoKey).toString();
+            if (!name.isEmpty() && !text.isEmpty())
+                JWAppendToSummaryString(JWApplicationSummaryEntry(name, text), line);
+        }
+    }
+    return line.isNull() ? QStringLiteral("") : line;
 }
 
 void JWAppPDEController::disclosureButtonClicked(QObject *sender)
@@ -45,6 +66,8 @@ void JWAppPDEController::disclosureButtonClicked(QObject *sender)
         if (disclosureButton())
             disclosureButton()->setChecked(true);
         return;
+    } else {
+        setSummaryText(summary());
     }
     JWDisclosurePrintOptionController::disclosureButtonClicked(sender);
 }

@@ -23,8 +23,10 @@ public:
 
     void setPrintInfo(const std::shared_ptr<HXPrintInfo> &printInfo) override;
     void awakeFromInterface() override;
-    // The plug-in pane has no summary of its own: the field keeps what the description holds.
-    QString summary() const { return {}; }
+    // "name: text" of each entry the plug-in's panel summarises (group headings and entries
+    // without a text left out), joined with " • "; empty, leaving the title alone, when the
+    // panel gives none.
+    QString summary() const;
     bool shouldAllowPrint() override;
 
 public Q_SLOTS:

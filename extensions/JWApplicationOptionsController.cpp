@@ -185,6 +185,18 @@ QString JWApplicationPaneTitle(const QString &ownTitle)
     return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
 }
 
+QString JWApplicationSummaryEntry(const QString &name, const QString &description)
+{
+    QString piece = jwGetLocalizedString(QStringLiteral("%@: %@"));
+    const qsizetype first = piece.indexOf(QLatin1String("%@"));
+    if (first >= 0)
+        piece.replace(first, 2, name);
+    const qsizetype second = piece.indexOf(QLatin1String("%@"), first < 0 ? 0 : first + name.size());
+    if (second >= 0)
+        piece.replace(second, 2, description);
+    return piece;
+}
+
 QSize JWApplicationViewFrameSize(const QWidget *view)
 {
     if (!view)

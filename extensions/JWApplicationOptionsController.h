@@ -54,6 +54,8 @@ private:
 // The title of an application pane: its own, else the application's "RZBundleName", else the
 // process name.
 QString JWApplicationPaneTitle(const QString &ownTitle);
+// One entry of an application pane's summary line, "name: description" in the panel's language.
+QString JWApplicationSummaryEntry(const QString &name, const QString &description);
 // The frame an application's view brings: the size it was given, else the size it asks for
 // (a widget never resized has no frame of its own yet).
 QSize JWApplicationViewFrameSize(const QWidget *view);

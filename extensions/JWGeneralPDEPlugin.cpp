@@ -151,8 +151,12 @@ QVariantMap JWGeneralPDEPlugin::summaryInfo()
 {
     if (!m_plugin)
         return {};
-    if (!m_haveReadValues)
-        readValuesFromPrintSettings();
+    // The collapsed pane asks before the user ever opens it: a panel that cannot load its values
+    // gives no summary and still counts as never loaded, so it holds nothing up at print time.
+    if (!m_haveReadValues && readValuesFromPrintSettings() != 0) {
+        m_haveReadValues = false;
+        return {};
+    }
     const QVariantMap panelSummary = guarded("summaryInfo", QVariantMap(), [this] { return m_plugin->summaryInfo(); });
     if (panelSummary.isEmpty())
         return {};

@@ -154,6 +154,10 @@ QString HXPrinterWrapper::name()
 
 QString HXPrinterWrapper::NimboltName()
 {
+    // A queue keeps the name the printer list gives it: the device's own name arrives only with
+    // the discovery lookup, and would rename the printer from one opening of the panel to the next.
+    if (m_jwPrinter && !JWPrinterGetName(m_jwPrinter).isEmpty())
+        return name();
     if (!isPrinterPool() && isNimboltPrinter()) {
         if (const auto kq = kqPrinter(); kq && !kq->displayName().isNull())
             return kq->displayName();

@@ -117,7 +117,7 @@ public:
 
     // ---- Identity and description (HXPrinterWrapper.cpp)
     QString name();
-    // The title in the account-synced section.
+    // The title in the account-synced section: a queue's own name, else the discovered printer's.
     QString NimboltName();
     QString location();
     void setLocation(const QString &location) { m_location = location; }

@@ -503,6 +503,36 @@ TEST_F(AppPanesInThePanelTest, TheUserOpensThePlugInPanelAndItsSettingLands)
     EXPECT_TRUE(info->disclosedPrinterOptions().contains("Sample Options"));
 }
 
+// Collapsed, the plug-in's pane shows what its panel summarises, as every other section does, and
+// follows the user's change on closing; a panel that gives nothing leaves the title alone.
+TEST_F(AppPanesInThePanelTest, APlugInPaneSummarisesItsPanelOrShowsOnlyItsTitle)
+{
+    app.copySample("SampleOptions", "Options.plugin");
+    app.copySample("SampleThrowing", "Throwing.plugin");
+    LogCapture log;
+    open({"Options.plugin", "Throwing.plugin"});
+    JWDisclosurePrintOptionController *options = paneTitled("Sample Options");
+    ASSERT_NE(options, nullptr);
+    ASSERT_FALSE(options->disclosed());
+    QLabel *summary = options->summaryTextField();
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(summary->text(), "Finish: Matte • Draft: Off") << "the group heading is no entry";
+    EXPECT_TRUE(summary->isVisibleTo(panel->panelWindow()));
+
+    QTest::mouseClick(options->disclosureButton(), Qt::LeftButton);
+    auto *draft = options->view()->findChild<QCheckBox *>("draft");
+    ASSERT_NE(draft, nullptr);
+    QTest::mouseClick(draft, Qt::LeftButton, {}, QPoint(4, draft->height() / 2));
+    QTest::mouseClick(options->disclosureButton(), Qt::LeftButton);
+    ASSERT_FALSE(options->disclosed());
+    EXPECT_EQ(summary->text(), "Finish: Matte • Draft: On");
+
+    JWDisclosurePrintOptionController *faulty = paneTitled("Test Application");
+    ASSERT_NE(faulty, nullptr);
+    EXPECT_EQ(faulty->summaryTextField()->text(), "");
+    EXPECT_FALSE(faulty->summaryTextField()->isVisibleTo(panel->panelWindow())) << "nothing but the title";
+}
+
 TEST_F(AppPanesInThePanelTest, AFaultyPanelLeavesThePanelWorking)
 {
     app.copySample("SampleThrowing", "Throwing.plugin");

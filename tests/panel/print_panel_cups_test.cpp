@@ -7,7 +7,10 @@
 #include "model/HXPrinterWrapper.h"
 #include "model/JWPrintInfoKeys.h"
 #include "model/helpers/JWHelpers.h"
+#include "panel/JWPopUpButton.h"
 #include "panel/JWPrinterListController.h"
+#include "panel/JWPrinterOptionsSectionController.h"
+#include "panel/JWPrinterSelectionController.h"
 #include "platform/discovery/KQDefaults.h"
 #include "platform/discovery/KQNimboltPrinter.h"
 #include "platform/discovery/KQPrinter.h"
@@ -343,6 +346,38 @@ TEST_F(PrintPanelCupsTest, PrintAsksTheSchedulerNothingOnTheMainThread)
         return remembered() && rebuilt > 0 && PrintSystem::run({"lpstat", "-d"}).out.contains("fendrel_ipp");
     }, 15000));
     EXPECT_EQ(JWMainThreadRequestCount(), before) << "the scheduler was asked on the main thread";
+}
+
+// A driverless queue the user has printed to sits in the account list; its discovery lookup
+// answers with the device's own name. Opened twice in one process, the panel names the current
+// printer the same both times: as the printer list gives its queue.
+TEST_F(PrintPanelCupsTest, TheCurrentPrinterKeepsOneNameFromOneOpeningToTheNext)
+{
+    const fendrel::test::SavedFile accounts(KQDefaults::NimboltPrintersPath());
+    const QString expected = QStringLiteral("Fendrel IPP Everywhere (Test bench)");
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening ? "second opening" : "first opening");
+        if (opening)
+            SetUp();
+        useQueue("fendrel_ipp");
+        ASSERT_TRUE(loadWindow());
+        const auto printer = info->currentPrinter();
+        ASSERT_TRUE(printer);
+        ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return printer->kqPrinter() != nullptr; }, 15000));
+        if (!opening)
+            ASSERT_TRUE(KQDefaults::addPrinterToNimbolt(printer->kqPrinter(), printer->name()));
+        auto *section = dynamic_cast<JWPrinterOptionsSectionController *>(panel->pane(Role::PrinterOptions));
+        ASSERT_NE(section, nullptr);
+        JWPopUpButton *popup = section->printerSelectionController()->printerPopupButton();
+        fendrel::test::processEventsFor(300); // the list rebuilds for the account list's change
+        EXPECT_EQ(popup->titleOfSelectedItem().toStdString(), expected.toStdString());
+        QStringList named;
+        for (QAction *a : popup->menu()->actions())
+            if (a->text().startsWith(QLatin1String("Fendrel IPP")))
+                named << a->text();
+        EXPECT_EQ(named.join(QStringLiteral(" | ")).toStdString(), expected.toStdString()) << "the printer's items";
+        panel->canelButtonClicked();
+    }
 }
 
 TEST_F(PrintPanelCupsTest, DriverlessTwoSidedPrinterRemembersTheTwoSidedState)
