@@ -232,29 +232,74 @@ void JWIPPPresetTableInit()
     std::atexit(JWIPPPresetTableRelease);
 }
 
+namespace {
+
+void convertAttribute(const QString &ippName, const QVariant &value, QVariantMap &settings)
+{
+    const QByteArray name = ippName.toUtf8();
+    const JWIPPPresetAttributeRow *row = nullptr;
+    for (const auto &r : kJWIPPPresetAttributeTable)
+        if (r.ippName && std::strcmp(r.ippName, name.constData()) == 0) {
+            row = &r;
+            break;
+        }
+    if (!row)
+        return;
+    const char *key = row->settingsKey ? row->settingsKey : row->ippName;
+    if (row->valueMap) {
+        if (const QVariant *mapped = lookUp(*row->valueMap, value))
+            settings.insert(QString::fromUtf8(key), *mapped);
+    } else if (row->converter) {
+        row->converter(row->ippName, value, key, settings);
+    }
+}
+
+QVariantMap mediaColOf(const QVariant &attributes)
+{
+    if (attributes.metaType().id() != QMetaType::QVariantMap)
+        return {};
+    const QVariant col = attributes.toMap().value(QStringLiteral("media-col"));
+    return col.metaType().id() == QMetaType::QVariantMap ? col.toMap() : QVariantMap();
+}
+
+} // namespace
+
 QVariantMap JWIPPPresetSettingsFromAttributes(const QVariant &attributes)
 {
     QVariantMap settings;
     if (attributes.metaType().id() != QMetaType::QVariantMap)
         return settings;
     const QVariantMap map = attributes.toMap();
-    for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        const QByteArray name = it.key().toUtf8();
-        const JWIPPPresetAttributeRow *row = nullptr;
-        for (const auto &r : kJWIPPPresetAttributeTable)
-            if (r.ippName && std::strcmp(r.ippName, name.constData()) == 0) {
-                row = &r;
-                break;
-            }
-        if (!row)
-            continue;
-        const char *key = row->settingsKey ? row->settingsKey : row->ippName;
-        if (row->valueMap) {
-            if (const QVariant *mapped = lookUp(*row->valueMap, it.value()))
-                settings.insert(QString::fromUtf8(key), *mapped);
-        } else if (row->converter) {
-            row->converter(row->ippName, it.value(), key, settings);
-        }
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        convertAttribute(it.key(), it.value(), settings);
+    // A preset names its tray and paper type inside its media-col; a plain media-source or
+    // media-type beside it says the same more directly and wins. The members take the spelling
+    // the scheduler gives them in the queue's PPD ("photographic-glossy" is "PhotographicGlossy"),
+    // as output bins do: a choice the PPD does not list is refused when it is set.
+    const QVariantMap col = mediaColOf(attributes);
+    const struct {
+        const char *member, *settingsKey;
+    } members[] = {{"media-source", "InputSlot"}, {"media-type", "MediaType"}};
+    for (const auto &m : members) {
+        const QString member = QString::fromLatin1(m.member);
+        if (!map.contains(member) && col.contains(member))
+            JWIPPPresetSetOutputBin(m.member, col.value(member), m.settingsKey, settings);
     }
     return settings;
+}
+
+bool JWIPPPresetMediaSize(const QVariant &attributes, double *widthInPoints, double *heightInPoints)
+{
+    const QVariant size = mediaColOf(attributes).value(QStringLiteral("media-size"));
+    if (size.metaType().id() != QMetaType::QVariantMap)
+        return false;
+    const QVariant x = size.toMap().value(QStringLiteral("x-dimension"));
+    const QVariant y = size.toMap().value(QStringLiteral("y-dimension"));
+    // A range (a roll's width, say) names no one paper.
+    if (!isNumber(x) || !isNumber(y) || x.toLongLong() <= 0 || y.toLongLong() <= 0)
+        return false;
+    // Hundredths of millimetres.
+    *widthInPoints = x.toLongLong() * 72.0 / 2540.0;
+    *heightInPoints = y.toLongLong() * 72.0 / 2540.0;
+    return true;
 }

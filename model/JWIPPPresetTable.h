@@ -33,3 +33,6 @@ void JWIPPPresetTableInit();
 // The print-settings entries for the IPP attributes of one job preset ("ippPresetsOptions");
 // empty when the argument is not a dictionary or nothing converts.
 QVariantMap JWIPPPresetSettingsFromAttributes(const QVariant &attributes);
+
+// The paper size a preset's media-col names, in points; false when it names none (or a range).
+bool JWIPPPresetMediaSize(const QVariant &attributes, double *widthInPoints, double *heightInPoints);

@@ -224,7 +224,7 @@ bool keptFromPresets(const QString &key, const QStringList &secretOptions)
 
 // Puts one preset entry where it belongs.
 void routeEntry(const std::shared_ptr<HXPrintInfo> &printInfo, const std::shared_ptr<HXPrinterWrapper> &printer,
-                const QString &key, const QVariant &value, bool colorMatchingLocked)
+                const QString &key, const QVariant &value, bool colorMatchingLocked, bool printersOwnPaper)
 {
     const QByteArray utf8 = key.toUtf8();
     const auto crc = uint32_t(crc32(0L, reinterpret_cast<const Bytef *>(utf8.constData()), uInt(utf8.size())));
@@ -298,8 +298,15 @@ void routeEntry(const std::shared_ptr<HXPrintInfo> &printInfo, const std::shared
         info.setDestinationPaperSize(JWPresetObject::paperSizeFromDictionary(value));
         break;
     case Route::PresetPaper:
-        if (info.showingPaperSize())
+        // A printer's job preset names the paper it prints on, whether or not the panel shows
+        // the paper; the user's presets carry one only when it does.
+        if (printersOwnPaper) {
+            const auto paper = JWPresetObject::paperSizeFromDictionary(value.toMap().value(kJWPresetPaperInfoDictKey));
+            if (paper && printer)
+                info.setPaperSizeObject(printer->findMatchingJWPaperSize(paper));
+        } else if (info.showingPaperSize()) {
             info.setPaperSizeObject(JWPresetObject::paperSizeFromDictionary(value.toMap().value(kJWPresetPaperInfoDictKey)));
+        }
         break;
     case Route::PresetOrientation:
         if (info.showingOrientation())
@@ -466,7 +473,7 @@ void JWPresetObject::applyToPrintInfo(const std::shared_ptr<HXPrintInfo> &printI
             qCInfo(lcFendrelPresets, "Ignoring key:%s", qPrintable(it.key()));
             continue;
         }
-        routeEntry(printInfo, printer, it.key(), it.value(), locked);
+        routeEntry(printInfo, printer, it.key(), it.value(), locked, m_presetType == kJWPresetTypeIPP);
     }
 
     printInfo->updateFromJWPrintSettings();
@@ -498,7 +505,7 @@ void JWPresetObject::clearFromPrintInfo(const std::shared_ptr<HXPrintInfo> &prin
             if (restoreJobValue(settings, snapshot, key))
                 continue;
             if (key == kJWPresetPaperInfoKey) {
-                if (printInfo->showingPaperSize() && snapshot)
+                if ((printInfo->showingPaperSize() || m_presetType == kJWPresetTypeIPP) && snapshot)
                     printInfo->setPaperSizeObject(snapshot->paperSizeObject());
             } else if (key == kJWPresetOrientationKey) {
                 if (printInfo->showingOrientation() && snapshot)

@@ -2,10 +2,13 @@
 #include "JWPresetsController.h"
 
 #include "HXPrinterWrapper.h"
+#include "JWIPPPresetTable.h"
+#include "JWPaperSize.h"
 #include "helpers/JWHelpers.h"
 
 #include "platform/hx/HXLog.h"
 #include "platform/hx/HXPrintInfo.h"
+#include "platform/printing/JWPaper.h"
 #include "platform/printing/JWPreferences.h"
 #include "platform/printing/JWPreset.h"
 #include "platform/printing/JWPrinter.h"
@@ -13,6 +16,7 @@
 #include "platform/printing/JWSession.h"
 
 #include <algorithm>
+#include <cmath>
 
 const QString kJWCustomPresetsInfoPref = QStringLiteral("com.zelto.print.customPresetsInfo");
 const QString kJWCustomPresetNamesPref = QStringLiteral("com.zelto.print.customPresetNames");
@@ -210,6 +214,38 @@ void JWPresetsController::loadPrinterPresets()
     loadCustomPrinterPresets();
 }
 
+namespace {
+
+// The printer's own paper of the size a job preset names, so that the preset's paper is one the
+// paper pop-up lists and the printer's PPD knows by name; a user's custom size never stands in.
+std::shared_ptr<JWPaperSize> printerPaperOfPreset(HXPrinterWrapper &printer, const QVariant &options)
+{
+    double width = 0, height = 0;
+    if (!JWIPPPresetMediaSize(options, &width, &height))
+        return nullptr;
+    QList<std::shared_ptr<JWPaperSize>> papers = printer.paperList();
+    if (papers.isEmpty())
+        papers = printer.getPaperListFromPrinter();
+    constexpr double kTolerance = 1.0; // points: PPD sizes are rounded to whole points
+    for (const auto &entry : std::as_const(papers)) {
+        // The entry itself first: of a group of same-sized variants it is the plain one, not
+        // the borderless.
+        QList<std::shared_ptr<JWPaperSize>> candidates{entry};
+        candidates += entry->subPaperSizes();
+        for (const auto &paper : std::as_const(candidates)) {
+            double w = 0, h = 0;
+            if (paper->isCustomPaper() || JWPaperGetWidth(paper->jwPaper(), &w) != kJWNoErr ||
+                JWPaperGetHeight(paper->jwPaper(), &h) != kJWNoErr)
+                continue;
+            if (std::fabs(w - width) < kTolerance && std::fabs(h - height) < kTolerance)
+                return paper;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
 void JWPresetsController::loadIPPPresets()
 {
     JWPresetList list;
@@ -220,8 +256,11 @@ void JWPresetsController::loadIPPPresets()
             const QVariant options = record.value(kJWIPPPresetsOptionsKey);
             if (options.metaType().id() != QMetaType::QVariantMap)
                 continue;
+            QVariantMap settings = JWPresetObject::uiSettingsFromIPPPresets(options);
+            if (const auto paper = printerPaperOfPreset(*printer, options))
+                settings.insert(kJWPresetPaperInfoKey, QVariantMap{{kJWPresetPaperInfoDictKey, paper->paperDict()}});
             list.append(JWPresetObject::initWithDictionary(
-                JWPresetObject::uiSettingsFromIPPPresets(options), record.value(kJWIPPPresetsChoiceKey).toString(),
+                settings, record.value(kJWIPPPresetsChoiceKey).toString(),
                 kJWPresetTypeIPP, kJWPresetBehaviorAdditive, printer, false));
         }
     }

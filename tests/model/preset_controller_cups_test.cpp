@@ -3,7 +3,10 @@
 // lists following a printer change.
 #include "preset_test_support.h"
 
+#include "model/JWPaperSize.h"
+#include "model/JWPresetObject.h"
 #include "model/JWPresetsController.h"
+#include "platform/printing/JWPaper.h"
 #include "platform/printing/JWPreferences.h"
 #include "platform/printing/JWSession.h"
 #include "support/TestApp.h"
@@ -48,7 +51,8 @@ TEST_F(PresetsController, JobPresetsOfTheDriverlessPrinterArriveAfterThePanelOpe
     EXPECT_EQ(namesOf(presets), (QStringList{"Draft", "Photo", "Report"}));
     const QList<QVariantMap> expected = {
         {{"preset-name", "Draft"}, {"cupsPrintQuality", "Draft"}, {"ColorModel", "Gray"}, {kDuplexing, 1}},
-        {{"preset-name", "Photo"}, {"cupsPrintQuality", "High"}, {"ColorModel", "RGB"}},
+        {{"preset-name", "Photo"}, {"cupsPrintQuality", "High"}, {"ColorModel", "RGB"}, {"InputSlot", "Photo"},
+         {"MediaType", "PhotographicGlossy"}},
         {{"preset-name", "Report"}, {"cupsPrintQuality", "Normal"}, {"ColorModel", "RGB"}, {kDuplexing, 2},
          {"StapleLocation", "SinglePortrait"}, {"JWFinishingOptionSelection", 2}},
     };
@@ -58,7 +62,11 @@ TEST_F(PresetsController, JobPresetsOfTheDriverlessPrinterArriveAfterThePanelOpe
         EXPECT_EQ(presets[i]->presetBehavior(), kJWPresetBehaviorAdditive);
         EXPECT_EQ(presets[i]->printer(), info->currentPrinter());
         EXPECT_TRUE(presets[i]->isPrinterPreset());
-        EXPECT_EQ(*presets[i]->loadPresetPrintSettingsDict(), expected[i]);
+        QVariantMap dict = *presets[i]->loadPresetPrintSettingsDict();
+        // Only the preset whose media-col names a size carries a paper: the printer's own 4x6.
+        const QVariantMap paper = dict.take(kJWPresetPaperInfoKey).toMap();
+        EXPECT_EQ(dict, expected[i]);
+        EXPECT_EQ(paper.isEmpty(), i != 1);
     }
 
     // Applying a job preset goes through the setters; the printer's strings name it.
@@ -67,6 +75,25 @@ TEST_F(PresetsController, JobPresetsOfTheDriverlessPrinterArriveAfterThePanelOpe
     EXPECT_EQ(info->quality(), "Draft");
     const QString localized = info->currentPrinter()->localizableStringsDict().value("job-preset.Draft").toString();
     EXPECT_EQ(presets[0]->displayName(), localized.isEmpty() ? QStringLiteral("Draft") : localized);
+
+    // The photo preset puts the job on the printer's 4x6 paper, from the photo tray, on glossy
+    // paper; taking it off gives the job its own paper back.
+    const auto before = info->paperSizeObject();
+    presets[1]->applyToPrintInfo(info);
+    const auto paper = info->paperSizeObject();
+    ASSERT_TRUE(paper);
+    double width = 0, height = 0;
+    JWPaperGetWidth(paper->jwPaper(), &width);
+    JWPaperGetHeight(paper->jwPaper(), &height);
+    EXPECT_NEAR(width, 288, 1);
+    EXPECT_NEAR(height, 432, 1);
+    EXPECT_TRUE(info->currentPrinter()->findMatchingJWPaperSize(paper) == paper) << "one of the printer's papers";
+    EXPECT_EQ(info->destinationPaperSize(), paper);
+    EXPECT_EQ(info->feedFromSlot(), "Photo");
+    EXPECT_EQ(info->mediaType(), "PhotographicGlossy");
+    EXPECT_EQ(info->quality(), "High");
+    presets[1]->clearFromPrintInfo(info);
+    EXPECT_TRUE(info->paperSizeObject() && before && info->paperSizeObject()->isEqualTo(before));
 
     // A printer whose job presets are known at once never asks its PPD.
     auto next = HXPrintInfo::create();

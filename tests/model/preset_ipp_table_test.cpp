@@ -67,8 +67,15 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"colour_unknown", {{"print-color-mode", "bi-level"}}, {}},
         Case{"preset_name_stays", {{"preset-name", "Photo"}}, {{"preset-name", "Photo"}}},
         Case{"case_differs_dropped", {{"Copies", 2}, {"SIDES", "one-sided"}}, {}},
-        Case{"unknown_and_collections_dropped",
-             {{"media-col", QVariantMap{{"media-source", "photo"}}}, {"orientation-requested", 4}}, {}},
+        Case{"unknown_dropped", {{"orientation-requested", 4}, {"media-col", QVariantMap{{"media-color", "blue"}}}}, {}},
+        Case{"media_col_tray_and_type",
+             {{"media-col", QVariantMap{{"media-source", "photo"}, {"media-type", "photographic-glossy"},
+                                        {"media-size", QVariantMap{{"x-dimension", 10160}, {"y-dimension", 15240}}}}}},
+             {{"InputSlot", "Photo"}, {"MediaType", "PhotographicGlossy"}}},
+        Case{"plain_media_source_beats_media_col",
+             {{"media-source", "main"}, {"media-col", QVariantMap{{"media-source", "photo"}, {"media-type", "labels"}}}},
+             {{"InputSlot", "main"}, {"MediaType", "Labels"}}},
+        Case{"media_col_not_a_collection", {{"media-col", "photo"}}, {}},
         Case{"staple_and_fold", {{"finishings", QVariantList{4, 93}}},
              {{"StapleLocation", "SingleAuto"}, {"FoldType", "Half"}, {kSelection, 2}}},
         Case{"none_only_selection", {{"finishings", 3}}, {{kSelection, 2}}},
@@ -103,4 +110,19 @@ TEST(IPPPresetTableLoad, IsFilledBeforeFirstUseAndGivesNothingForNonDictionaries
     EXPECT_TRUE(JWPresetObject::uiSettingsFromIPPPresets(QVariantList{QVariantMap{{"copies", 2}}}).isEmpty());
     EXPECT_TRUE(JWPresetObject::uiSettingsFromIPPPresets(QString("copies")).isEmpty());
     EXPECT_TRUE(JWPresetObject::uiSettingsFromIPPPresets(QVariant()).isEmpty());
+}
+
+TEST(IPPPresetTableLoad, TheMediaColSizeIsInPointsAndOnlyForOnePaper)
+{
+    const auto col = [](const QVariant &x, const QVariant &y) {
+        return QVariantMap{{"media-col", QVariantMap{{"media-size", QVariantMap{{"x-dimension", x}, {"y-dimension", y}}}}}};
+    };
+    double w = 0, h = 0;
+    ASSERT_TRUE(JWIPPPresetMediaSize(col(10160, 15240), &w, &h));
+    EXPECT_DOUBLE_EQ(w, 288.0);
+    EXPECT_DOUBLE_EQ(h, 432.0);
+    const QVariantMap range{{"lower-bound", 10160}, {"upper-bound", 30480}};
+    EXPECT_FALSE(JWIPPPresetMediaSize(col(range, 15240), &w, &h));
+    EXPECT_FALSE(JWIPPPresetMediaSize(col(0, 15240), &w, &h));
+    EXPECT_FALSE(JWIPPPresetMediaSize(QVariantMap{{"media-col", QVariantMap{{"media-source", "photo"}}}}, &w, &h));
 }

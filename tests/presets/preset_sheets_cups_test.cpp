@@ -383,6 +383,25 @@ TEST_F(PresetSheets, TheJobCarriesTheChosenPresetsSettings)
     EXPECT_EQ(jobAttributes(jobID).value("copies"), "4");
 }
 
+TEST_F(PresetSheets, APrinterPresetsPaperTrayAndTypeReachTheJob)
+{
+    OpenPanel p(kIPP);
+    ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return p.submenu() && p.itemOfPreset("Photo"); }, 30000));
+    p.choose(p.itemOfPreset("Photo"));
+    ASSERT_EQ(p.appliedNames(), QStringList{"Photo"});
+    p.panel->printButtonClicked(p.panel->printButton());
+    ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return p.panel->dismissalCode() == 1; }));
+
+    const int jobID = presets_test::printWithSettingsOf(kIPP, p.info);
+    ASSERT_NE(jobID, 0);
+    const auto job = jobAttributes(jobID);
+    // The printer lists its 4x6 only without borders.
+    EXPECT_EQ(job.value("media"), "4x6.Borderless") << "the printer's 4x6, not the job's own paper";
+    EXPECT_EQ(job.value("InputSlot"), "Photo");
+    EXPECT_EQ(job.value("MediaType"), "PhotographicGlossy");
+    EXPECT_EQ(job.value("cupsPrintQuality"), "High");
+}
+
 TEST_F(PresetSheets, RenameAndDeleteThroughTheEditSheet)
 {
     auto openEdit = [](const OpenPanel &p) {
