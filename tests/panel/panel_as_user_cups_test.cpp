@@ -151,6 +151,10 @@ TEST_F(PanelAsUser, EveryPaneOpenNothingIsCutOffOrOutsideTheColumn)
             if (auto *label = qobject_cast<QLabel *>(w); label && !label->wordWrap() && !(label->alignment() & Qt::AlignRight))
                 r.setWidth(std::min(r.width(), label->fontMetrics().horizontalAdvance(label->text()) + 2 * label->margin()));
             EXPECT_GE(r.left(), 0) << qPrintable(describe(w));
+            // A wrapped label must be given the height its lines take at its width.
+            if (auto *label = qobject_cast<QLabel *>(w); label && label->wordWrap() && !label->text().isEmpty())
+                EXPECT_GE(label->height(), label->heightForWidth(label->width()))
+                    << qPrintable(describe(w)) << " cuts its lines at width " << label->width();
             // The column keeps a margin on its right, as every row of the standard section does.
             EXPECT_LE(r.right(), columnWidth - kColumnMargin)
                 << qPrintable(describe(w)) << " runs past the column by " << r.right() - (columnWidth - kColumnMargin);
