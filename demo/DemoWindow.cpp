@@ -7,6 +7,7 @@
 #include "panel/JWPageSetupController.h"
 #include "panel/JWPrintPanelController.h"
 #include "panel/JWPrintPanelEntryPoints.h"
+#include "platform/hx/HXHandover.h"
 #include "platform/hx/HXPrintInfo.h"
 #include "platform/printing/JWJobOutcome.h"
 #include "platform/printing/JWJobSubmit.h"
@@ -109,13 +110,13 @@ void DemoWindow::reloadPrinters(std::function<void(int count)> shown)
                                 kindsOf(p), stateOf(p)};
             JWRelease(p);
         }
-        QMetaObject::invokeMethod(qApp, [self, shown, status, rows] {
+        QMetaObject::invokeMethod(qApp, hxHandedOver([self, shown, status, rows] {
             if (!self)
                 return;
             self->showPrinters(status, rows);
             if (shown)
                 shown(int(rows.size()));
-        }, Qt::QueuedConnection);
+        }), Qt::QueuedConnection);
     });
 }
 
@@ -144,10 +145,10 @@ void DemoWindow::makeDefaultPrinter(const QString &queue, std::function<void()> 
             JWPrinterSetDefault(p);
             JWRelease(p);
         }
-        QMetaObject::invokeMethod(qApp, [self, done] {
+        QMetaObject::invokeMethod(qApp, hxHandedOver([self, done] {
             if (self && done)
                 done();
-        }, Qt::QueuedConnection);
+        }), Qt::QueuedConnection);
     });
 }
 

@@ -4,6 +4,7 @@
 
 #include "model/helpers/JWHelpers.h"
 #include "panel/JWPopUpButton.h"
+#include "platform/hx/HXHandover.h"
 #include "platform/hx/HXLog.h"
 #include "platform/hx/HXSheetPresenter.h"
 #include "platform/printing/JWPreferences.h"
@@ -365,7 +366,7 @@ void JWWorkflowItemsWindowController::saveWorkflowItems(std::function<void(bool 
     const QVariantList items = forTheAgent(m_workflowItems);
     QPointer<JWWorkflowItemsWindowController> self(this);
     // The agent moves, links and trashes files: ten seconds fits that work on a slow disk.
-    QThreadPool::globalInstance()->start([self, items, done = std::move(done)] {
+    QThreadPool::globalInstance()->start(hxHandedOver([self, items, done = std::move(done)] {
         const std::shared_ptr<JWZRBSupport> agent = JWZRBSupport::zrbSupportFor(kJWFendrelToolAgentService);
         QString why;
         const JWStatus status = agent ? agent->sendCommandSync(kJWZRBSaveWorkflowItemsCommand, {{QStringLiteral("temp"), items}},
@@ -376,7 +377,7 @@ void JWWorkflowItemsWindowController::saveWorkflowItems(std::function<void(bool 
                                       : kJWServerErr;
         QMetaObject::invokeMethod(
             qApp,
-            [self, status, done] {
+            hxHandedOver([self, status, done] {
                 if (!self)
                     return; // the sheet went meanwhile
                 self->m_saving = false;
@@ -398,9 +399,9 @@ void JWWorkflowItemsWindowController::saveWorkflowItems(std::function<void(bool 
                 }
                 if (done)
                     done(saved);
-            },
+            }),
             Qt::QueuedConnection);
-    });
+    }));
 }
 
 void JWWorkflowItemsWindowController::ok()

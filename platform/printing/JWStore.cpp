@@ -4,6 +4,7 @@
 #include "JWStorePrivate.h"
 
 #include "hx/HXFileStore.h"
+#include "hx/HXHandover.h"
 #include "hx/HXLog.h"
 #include "hx/HXNotificationCenter.h"
 
@@ -268,10 +269,10 @@ bool JWStore::update(const QString &path, std::function<void(QVariant &value)> e
             return;
         if (QCoreApplication *app = QCoreApplication::instance())
             QMetaObject::invokeMethod(
-                app, [path] {
+                app, hxHandedOver([path] {
                     HXNotificationCenter::defaultCenter().postNotification(kJWStoreWriteRefusedNotification, nullptr,
                                                                            {{QStringLiteral("path"), path}});
-                },
+                }),
                 Qt::QueuedConnection);
     };
     storeFor(path)->update(std::move(edit), std::move(told));
@@ -289,10 +290,10 @@ std::function<void(bool written)> JWStore::onThreadOf(QObject *context, std::fun
         if (!app)
             return;
         QMetaObject::invokeMethod(
-            app, [target, f, written] {
+            app, hxHandedOver([target, f, written] {
                 if (target)
                     f(written);
-            },
+            }),
             Qt::QueuedConnection);
     };
 }
