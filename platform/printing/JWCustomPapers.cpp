@@ -141,19 +141,15 @@ JWStatus JWPaperRemoveFromUserPrefs(JWPaper paper, JWCustomPapersDone done)
 
 JWStatus JWPaperUpdateUserPrefs(const QList<JWPaper> &before, const QList<JWPaper> &after, JWCustomPapersDone done)
 {
-    QVariantList gone, came;
-    for (const QList<JWPaper> *list : {&before, &after})
-        for (JWPaper paper : *list)
+    QVariantList was, is;
+    for (const auto &[list, records] : {std::pair{&before, &was}, std::pair{&after, &is}})
+        for (JWPaper paper : *list) {
             if (!paper)
                 return kJWParamErr;
-    for (JWPaper paper : before)
-        gone.append(record(paper));
-    for (JWPaper paper : after) {
-        const QVariantMap rec = record(paper);
-        if (gone.removeAll(rec) == 0 && !came.contains(rec))
-            came.append(rec);
-    }
-    if (gone.isEmpty() && came.isEmpty()) {
+            records->append(record(paper));
+        }
+    QVariantList gone, came;
+    if (!JWStore::listChange(was, is, &gone, &came)) {
         if (done)
             done(true);
         return kJWNoErr;

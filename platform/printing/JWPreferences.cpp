@@ -228,11 +228,8 @@ JWStatus RXBUpdatePresetListPref(bool perPrinter, const QString &name, const QSt
                                  const QVariantList &before, const QVariantList &after, JWPrinter printer,
                                  std::function<void(bool written)> done)
 {
-    QVariantList gone = before, came;
-    for (const QVariant &entry : after)
-        if (gone.removeAll(entry) == 0 && !came.contains(entry))
-            came.append(entry);
-    if (gone.isEmpty() && came.isEmpty()) {
+    QVariantList gone, came;
+    if (!JWStore::listChange(before, after, &gone, &came)) {
         if (done)
             done(true);
         return kJWNoErr;

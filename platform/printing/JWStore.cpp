@@ -298,6 +298,16 @@ std::function<void(bool written)> JWStore::onThreadOf(QObject *context, std::fun
     };
 }
 
+bool JWStore::listChange(const QVariantList &before, const QVariantList &after, QVariantList *gone, QVariantList *came)
+{
+    *gone = before;
+    came->clear();
+    for (const QVariant &entry : after)
+        if (gone->removeAll(entry) == 0 && !came->contains(entry))
+            came->append(entry);
+    return !gone->isEmpty() || !came->isEmpty();
+}
+
 bool JWStore::flush(int timeoutMs)
 {
     return HXFileStore::flushAll(timeoutMs);

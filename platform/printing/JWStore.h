@@ -43,4 +43,9 @@ public:
     // A completion that runs `f` on the thread of `context` (an object of the main thread), and
     // not at all once the context is gone.
     static std::function<void(bool written)> onThreadOf(QObject *context, std::function<void(bool written)> f);
+
+    // What an edit of a stored list did, as a difference to apply to the file as it is when
+    // written: the entries of `before` that `after` lacks (`gone`), and those it added (`came`,
+    // each once). Answers whether there is anything to write.
+    static bool listChange(const QVariantList &before, const QVariantList &after, QVariantList *gone, QVariantList *came);
 };
