@@ -1,7 +1,5 @@
 #include "JWApplyFinishingsController.h"
 
-#include "JWPaneFormat.h"
-
 #include "panel/JWPopUpButton.h"
 
 #include "model/HXPrinterWrapper.h"
@@ -11,31 +9,12 @@
 
 #include <QAction>
 
-JWApplyFinishingsController::JWApplyFinishingsController(QObject *parent) : JWPrintOptionController(parent)
+JWApplyFinishingsController::JWApplyFinishingsController(QObject *parent) : JWOptionRowController(parent)
 {
     bindOutlet(QStringLiteral("applyFinishingsPopup"), &m_applyFinishingsPopup);
 }
 
-JWApplyFinishingsController::~JWApplyFinishingsController()
-{
-    m_tokens.clear();
-}
-
-void JWApplyFinishingsController::setPrintInfo(const std::shared_ptr<HXPrintInfo> &printInfo)
-{
-    JWPrintOptionController::setPrintInfo(printInfo);
-    if (!printInfo)
-        return;
-    view();
-    m_tokens.clear();
-    QPointer<JWApplyFinishingsController> self(this);
-    for (const QString &key : {QStringLiteral("currentPrinter"), QStringLiteral("finishingOptionSelection")})
-        m_tokens.push_back(printInfo->observe(key, [self] {
-            if (self)
-                self->updateFinishingChoices();
-        }));
-    updateFinishingChoices();
-}
+JWApplyFinishingsController::~JWApplyFinishingsController() = default;
 
 int64_t JWApplyFinishingsController::effectiveApplyType(const std::shared_ptr<HXPrintInfo> &printInfo)
 {
@@ -62,7 +41,7 @@ void JWApplyFinishingsController::updateFinishingChoices()
     const auto printer = info->currentPrinter();
     QPointer<JWApplyFinishingsController> self(this);
     auto add = [&](const char *title, int64_t type) {
-        QAction *item = popup->addItemWithTitle(JWPaneString(QString::fromLatin1(title)));
+        QAction *item = popup->addItemWithTitle(text(QString::fromLatin1(title)));
         item->setData(qlonglong(type));
         connect(item, &QAction::triggered, this, [self] {
             if (self)

@@ -2,25 +2,22 @@
 // finishing templates or by the printer's own finishing options (finishingOptionSelection).
 #pragma once
 
-#include "panel/JWPrintOptionController.h"
-
-#include "platform/hx/HXObservationToken.h"
+#include "JWOptionRowController.h"
 
 #include <QPointer>
-#include <vector>
 
-class HXPrinterWrapper;
 #include "panel/JWPopUpButton.h"
 
-class JWApplyFinishingsController : public JWPrintOptionController {
+class JWApplyFinishingsController : public JWOptionRowController {
     Q_OBJECT
 public:
     explicit JWApplyFinishingsController(QObject *parent = nullptr);
     ~JWApplyFinishingsController() override;
 
-    void setPrintInfo(const std::shared_ptr<HXPrintInfo> &printInfo) override;
+    QString stringsTable() const override { return QStringLiteral("MediaFinishingPanes"); }
     // Rebuilds the pop-up for the current printer and selects the effective apply type.
     void updateFinishingChoices();
+    void rebuild() override { updateFinishingChoices(); }
     // The pop-up's action: the chosen type becomes the print info's.
     void selectApplyFinishingsType(JWPopUpButton *popup);
 
@@ -29,7 +26,14 @@ public:
 
     JWPopUpButton *applyFinishingsPopup() const { return m_applyFinishingsPopup; }
 
+protected:
+    QStringList observedKeys() const override
+    {
+        return {QStringLiteral("currentPrinter"), QStringLiteral("finishingOptionSelection")};
+    }
+    // Every observed change rebuilds the pop-up.
+    void observeValueForKeyPath(const QString &) override { updateFinishingChoices(); }
+
 private:
     QPointer<JWPopUpButton> m_applyFinishingsPopup;
-    std::vector<HXObservationToken> m_tokens;
 };

@@ -1,7 +1,5 @@
 #include "JWFeedFromController.h"
 
-#include "JWPaneFormat.h"
-
 #include "JWChoiceKeywords.h"
 
 #include "panel/JWPopUpButton.h"
@@ -64,7 +62,7 @@ QString JWFeedFromController::summary()
 {
     if (choices().isEmpty() || !m_feedFromPopUpButton || !m_feedFromPopUpButton->selectedItem())
         return QString();
-    return labelled(JWPaneString(QStringLiteral("Feed")), m_feedFromPopUpButton->titleOfSelectedItem());
+    return labelled(text(QStringLiteral("Feed")), m_feedFromPopUpButton->titleOfSelectedItem());
 }
 
 QString JWFeedFromController::summaryForPreset()
@@ -72,5 +70,5 @@ QString JWFeedFromController::summaryForPreset()
     const QVariantMap dict = presetDict();
     if (!dict.contains(QStringLiteral("InputSlot")))
         return QString();
-    return labelled(JWPaneString(QStringLiteral("Feed")), displayName(dict.value(QStringLiteral("InputSlot")).toString()));
+    return labelled(text(QStringLiteral("Feed")), displayName(dict.value(QStringLiteral("InputSlot")).toString()));
 }

@@ -25,8 +25,11 @@ public:
 
 protected:
     QString choiceTable() const override { return QStringLiteral("InputSlots"); }
-    QStringList printInfoKeys() const override { return {QStringLiteral("feedFromSlot")}; }
-    QStringList printerKeys() const override
+    QStringList observedKeys() const override
+    {
+        return {QStringLiteral("currentPrinter"), QStringLiteral("feedFromSlot")};
+    }
+    QStringList observedPrinterKeys() const override
     {
         return {QStringLiteral("feedFromChoices"), QStringLiteral("localizableStringsDict")};
     }

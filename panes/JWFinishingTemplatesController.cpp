@@ -10,7 +10,6 @@
 #include "model/HXPrinterWrapper.h"
 #include "model/JWPrintInfoTypes.h"
 #include "model/helpers/JWHelpers.h"
-#include "platform/hx/HXNotificationCenter.h"
 #include "platform/hx/HXPrintInfo.h"
 #include "platform/printing/JWPrintSettings.h"
 
@@ -27,33 +26,21 @@ QString keywordOf(const QVariantMap &record)
 {
     return record.value(kJWFinishingTemplateChoiceKey).toString();
 }
-
-void postOnPrintInfo(const QString &name, const std::shared_ptr<HXPrintInfo> &info)
-{
-    if (info)
-        HXNotificationCenter::defaultCenter().postNotification(name, info.get());
-}
 } // namespace
 
-JWFinishingTemplatesController::JWFinishingTemplatesController(QObject *parent) : JWPrintOptionController(parent)
+JWFinishingTemplatesController::JWFinishingTemplatesController(QObject *parent) : JWOptionRowController(parent)
 {
     bindOutlet(QStringLiteral("finishingsTemplatesPopup"), &m_finishingsTemplatesPopup);
     bindOutlet(QStringLiteral("finishingTemplateTextView"), &m_finishingTemplateTextView);
 }
 
-JWFinishingTemplatesController::~JWFinishingTemplatesController()
-{
-    m_printerTokens.clear();
-    m_tokens.clear();
-}
+JWFinishingTemplatesController::~JWFinishingTemplatesController() = default;
 
 void JWFinishingTemplatesController::awakeFromInterface()
 {
-    JWPrintOptionController::awakeFromInterface();
+    JWOptionRowController::awakeFromInterface();
     if (m_finishingTemplateTextView)
         setSummaryTextField(m_finishingTemplateTextView);
-    if (QLabel *title = findView<QLabel>(QStringLiteral("finishingTemplatesTitle")))
-        title->setText(JWPaneString(title->text()));
 }
 
 bool JWFinishingTemplatesController::shouldBeShown()
@@ -63,52 +50,20 @@ bool JWFinishingTemplatesController::shouldBeShown()
     return printer && !printer->finishingTemplates().isEmpty();
 }
 
-void JWFinishingTemplatesController::setPrintInfo(const std::shared_ptr<HXPrintInfo> &printInfo)
+void JWFinishingTemplatesController::observeValueForKeyPath(const QString &key)
 {
-    JWPrintOptionController::setPrintInfo(printInfo);
-    if (!printInfo)
-        return;
-    view();
-    m_tokens.clear();
-    QPointer<JWFinishingTemplatesController> self(this);
-    m_tokens.push_back(printInfo->observe(QStringLiteral("currentPrinter"), [self] {
-        if (!self)
-            return;
-        self->observePrinter();
-        self->listChanged();
-    }));
-    m_tokens.push_back(printInfo->observe(QStringLiteral("finishingTemplate"), [self] {
-        if (self)
-            self->doUpdate();
-    }));
-    observePrinter();
-    doUpdate();
-}
-
-void JWFinishingTemplatesController::observePrinter()
-{
-    m_printerTokens.clear();
-    const auto info = printInfo();
-    m_observedPrinter = info ? info->currentPrinter() : nullptr;
-    if (!m_observedPrinter)
-        return;
-    QPointer<JWFinishingTemplatesController> self(this);
-    m_printerTokens.push_back(m_observedPrinter->observe(QStringLiteral("finishingTemplates"), [self] {
-        if (self)
-            self->listChanged();
-    }));
-    m_printerTokens.push_back(m_observedPrinter->observe(QStringLiteral("localizableStringsDict"), [self] {
-        if (self)
-            self->doUpdate();
-    }));
+    if (key == QLatin1String("currentPrinter") || key == QLatin1String("finishingTemplates"))
+        listChanged();
+    else
+        doUpdate();
 }
 
 // A new printer or a new list: the pane and the panel decide visibility again, then the row
 // shows the list.
 void JWFinishingTemplatesController::listChanged()
 {
-    postOnPrintInfo(kJWFinishingsNeedsUpdateNotification, printInfo());
-    postOnPrintInfo(kJWPrintOptionsNeedsUpdateNotification, printInfo());
+    postOnPrintInfo(kJWFinishingsNeedsUpdateNotification);
+    postOnPrintInfo(kJWPrintOptionsNeedsUpdateNotification);
     doUpdate();
 }
 
@@ -156,7 +111,7 @@ void JWFinishingTemplatesController::updateTemplatesPopup()
     std::stable_sort(named.begin(), named.end(),
                      [&](const auto &a, const auto &b) { return collator.compare(a.first, b.first) < 0; });
     if (none)
-        named.prepend({JWPaneString(QStringLiteral("None")), *none});
+        named.prepend({text(QStringLiteral("None")), *none});
     QPointer<JWFinishingTemplatesController> self(this);
     for (const auto &[title, record] : named) {
         QAction *item = popup->addItemWithTitle(title);
@@ -198,7 +153,7 @@ void JWFinishingTemplatesController::updateTemplatesSelection()
                          JWApplyFinishingsController::effectiveApplyType(info) == kJWApplyFinishingTemplates;
     if (JWPrintSettings settings = info->JWPrintSettings())
         JWPrintSettingsSetValue(settings, kJWFinishingTemplateUsedKey, inForce ? QVariant(shown) : QVariant(), false);
-    postOnPrintInfo(kJWFinishingsNeedsSummaryUpdateNotification, info);
+    postOnPrintInfo(kJWFinishingsNeedsSummaryUpdateNotification);
 }
 
 void JWFinishingTemplatesController::selectFinishingTemplate(QAction *item)
@@ -213,13 +168,13 @@ QString JWFinishingTemplatesController::summary()
     // A printer without templates still reads as the template row: "Finishing Template: None".
     const bool chosen = m_finishingsTemplatesPopup && m_finishingsTemplatesPopup->selectedItem();
     return JWLocalizedFormat(QStringLiteral("%@: %@"),
-                             {JWPaneString(QStringLiteral("Finishing Template")),
-                              chosen ? m_finishingsTemplatesPopup->titleOfSelectedItem() : JWPaneString(QStringLiteral("None"))});
+                             {text(QStringLiteral("Finishing Template")),
+                              chosen ? m_finishingsTemplatesPopup->titleOfSelectedItem() : text(QStringLiteral("None"))});
 }
 
 QString JWFinishingTemplatesController::summaryForPreset()
 {
-    const QVariant value = m_presetDict.value(QStringLiteral("cupsFinishingTemplate"));
+    const QVariant value = presetDict().value(QStringLiteral("cupsFinishingTemplate"));
     if (!value.isValid() || value.toString() == QLatin1String("none"))
         return QString();
     return JWLocalizedFormat(QStringLiteral("Finishing Template: %@"), {value.toString()});

@@ -3,20 +3,18 @@
 #include "JWApplyFinishingsController.h"
 #include "JWFinishingNotifications.h"
 #include "JWFinishingTemplatesController.h"
-#include "JWPaneFormat.h"
 #include "JWPrinterFinishingsController.h"
 
 #include "panel/JWPopUpButton.h"
 
 #include "model/JWPrintInfoTypes.h"
 #include "model/helpers/JWHelpers.h"
-#include "platform/hx/HXNotificationCenter.h"
 #include "platform/hx/HXPrintInfo.h"
 #include "platform/printing/JWPrintSettings.h"
 
 #include <QAction>
 
-JWFinishingsController::JWFinishingsController(QObject *parent) : JWDisclosurePrintOptionController(parent)
+JWFinishingsController::JWFinishingsController(QObject *parent) : JWOptionPaneController(parent)
 {
     bindOutlet(QStringLiteral("finishingOptionsStackView"), &m_finishingOptionsStackView);
     bindOutlet(QStringLiteral("applyFinishingsController"), &m_applyFinishingsController);
@@ -24,19 +22,11 @@ JWFinishingsController::JWFinishingsController(QObject *parent) : JWDisclosurePr
     bindOutlet(QStringLiteral("printerFinishingController"), &m_printerFinishingController);
 }
 
-JWFinishingsController::~JWFinishingsController()
-{
-    m_tokens.clear();
-}
+JWFinishingsController::~JWFinishingsController() = default;
 
 void JWFinishingsController::awakeFromInterface()
 {
-    JWDisclosurePrintOptionController::awakeFromInterface();
-    if (titleTextField())
-        titleTextField()->setText(JWPaneString(titleTextField()->text()));
-    if (m_applyFinishingsController)
-        if (QLabel *title = m_applyFinishingsController->findView<QLabel>(QStringLiteral("applyFinishingsTitle")))
-            title->setText(JWPaneString(title->text()));
+    JWOptionPaneController::awakeFromInterface();
     HXStackView *stack = m_finishingOptionsStackView;
     if (!stack)
         return;
@@ -49,38 +39,22 @@ void JWFinishingsController::awakeFromInterface()
         stack->addArrangedSubview(m_printerFinishingController->view());
 }
 
-void JWFinishingsController::setPrintInfo(const std::shared_ptr<HXPrintInfo> &printInfo)
+JWOptionPaneController::RowList JWFinishingsController::rowsInStackOrder() const
 {
-    JWDisclosurePrintOptionController::setPrintInfo(printInfo);
-    if (!printInfo)
-        return;
-    view();
-    m_tokens.clear();
-    QPointer<JWFinishingsController> self(this);
-    for (const QString &key : {QStringLiteral("currentPrinter"), QStringLiteral("finishingOptionSelection")})
-        m_tokens.push_back(printInfo->observe(key, [self] {
-            if (self)
-                self->doUpdate();
-        }));
-    if (m_applyFinishingsController)
-        m_applyFinishingsController->setPrintInfo(printInfo);
-    if (m_finishingTemplatesController)
-        m_finishingTemplatesController->setPrintInfo(printInfo);
-    if (m_printerFinishingController)
-        m_printerFinishingController->setPrintInfo(printInfo);
-    updateFinishingChoices();
-    auto &center = HXNotificationCenter::defaultCenter();
-    m_tokens.push_back(center.addObserver(kJWFinishingsNeedsUpdateNotification, printInfo.get(),
-                                          [self](const HXNotification &) {
-                                              if (self)
-                                                  self->updateFinishingChoices();
-                                          }));
-    m_tokens.push_back(center.addObserver(kJWFinishingsNeedsSummaryUpdateNotification, printInfo.get(),
-                                          [self](const HXNotification &) {
-                                              if (self)
-                                                  self->updateSummaryForFinishingsOptions();
-                                          }));
-    updateSummaryForFinishingsOptions();
+    return {m_applyFinishingsController, m_finishingTemplatesController, m_printerFinishingController};
+}
+
+QStringList JWFinishingsController::observedNotifications() const
+{
+    return {kJWFinishingsNeedsUpdateNotification, kJWFinishingsNeedsSummaryUpdateNotification};
+}
+
+void JWFinishingsController::observeNotification(const QString &name)
+{
+    if (name == kJWFinishingsNeedsUpdateNotification)
+        updateFinishingChoices();
+    else
+        updateSummaryForFinishingsOptions();
 }
 
 bool JWFinishingsController::shouldBeShown()
@@ -109,16 +83,9 @@ void JWFinishingsController::updateFinishingChoices()
                     match = item;
             popup->selectItem(match);
         }
-    if (HXStackView *stack = m_finishingOptionsStackView) {
-        if (m_finishingTemplatesController)
-            stack->setVisibilityPriority(effective == kJWApplyFinishingTemplates ? HXStackView::VisibilityPriorityMustHold
-                                                                                 : HXStackView::VisibilityPriorityNotVisible,
-                                         m_finishingTemplatesController->view());
-        if (m_printerFinishingController)
-            stack->setVisibilityPriority(effective == kJWApplyFinishingOptions ? HXStackView::VisibilityPriorityMustHold
-                                                                               : HXStackView::VisibilityPriorityNotVisible,
-                                         m_printerFinishingController->view());
-    }
+    setRowShown(m_finishingOptionsStackView, m_finishingTemplatesController, nullptr,
+                effective == kJWApplyFinishingTemplates);
+    setRowShown(m_finishingOptionsStackView, m_printerFinishingController, nullptr, effective == kJWApplyFinishingOptions);
     if (m_finishingTemplatesController)
         m_finishingTemplatesController->doUpdate();
     if (m_printerFinishingController)
@@ -137,7 +104,7 @@ void JWFinishingsController::updateSummaryForFinishingsOptions()
     else if (stored == kJWApplyFinishingOptions && m_printerFinishingController)
         summary = m_printerFinishingController->summary();
     else
-        summary = JWPaneString(QStringLiteral("None"));
+        summary = text(QStringLiteral("None"));
     // Only the kind in force describes the job.
     if (stored != kJWApplyFinishingOptions)
         if (JWPrintSettings settings = info->JWPrintSettings())
@@ -148,16 +115,5 @@ void JWFinishingsController::updateSummaryForFinishingsOptions()
 
 QString JWFinishingsController::presetSummaryForFinishingOptions(const QVariantMap &presetSettings)
 {
-    QString summary;
-    if (m_finishingTemplatesController) {
-        m_finishingTemplatesController->setPresetDict(presetSettings);
-        JWAppendToSummaryString(m_finishingTemplatesController->summaryForPreset(), summary);
-    }
-    if (m_printerFinishingController) {
-        m_printerFinishingController->setPresetDict(presetSettings);
-        JWAppendToSummaryString(m_printerFinishingController->summaryForPreset(), summary);
-    }
-    if (summary.isEmpty())
-        return QString();
-    return JWLocalizedFormat(QStringLiteral("Finishing Options: %@"), {summary});
+    return presetSummary(presetSettings, QStringLiteral("Finishing Options: %@"));
 }

@@ -2,29 +2,27 @@
 // printer's own finishing options, chosen by the apply row; only the chosen kind's row shows.
 #pragma once
 
-#include "panel/JWDisclosurePrintOptionController.h"
+#include "JWOptionPaneController.h"
 
-#include "platform/hx/HXObservationToken.h"
 #include "platform/hx/HXStackView.h"
 
 #include <QPointer>
 #include <QVariantMap>
-#include <vector>
 
 #include "JWApplyFinishingsController.h"
 #include "JWFinishingTemplatesController.h"
 #include "JWPrinterFinishingsController.h"
 
-class JWFinishingsController : public JWDisclosurePrintOptionController {
+class JWFinishingsController : public JWOptionPaneController {
     Q_OBJECT
 public:
     explicit JWFinishingsController(QObject *parent = nullptr);
     ~JWFinishingsController() override;
 
     QString defaultInterfaceName() const override { return QStringLiteral("ui/JWFinishingOptions"); }
+    QString stringsTable() const override { return QStringLiteral("MediaFinishingPanes"); }
 
     void awakeFromInterface() override;
-    void setPrintInfo(const std::shared_ptr<HXPrintInfo> &printInfo) override;
     // YES while the printer has templates or finishing options.
     bool shouldBeShown() override;
     void doUpdate() override;
@@ -40,10 +38,20 @@ public:
     JWFinishingTemplatesController *finishingTemplatesController() const { return m_finishingTemplatesController; }
     JWPrinterFinishingsController *printerFinishingController() const { return m_printerFinishingController; }
 
+protected:
+    RowList rowsInStackOrder() const override;
+    QStringList observedKeys() const override
+    {
+        return {QStringLiteral("currentPrinter"), QStringLiteral("finishingOptionSelection")};
+    }
+    // The rows' lists changed: the visible row is chosen again; a row's selection changed: the
+    // summary is written again.
+    QStringList observedNotifications() const override;
+    void observeNotification(const QString &name) override;
+
 private:
     QPointer<HXStackView> m_finishingOptionsStackView;
     QPointer<JWApplyFinishingsController> m_applyFinishingsController;
     QPointer<JWFinishingTemplatesController> m_finishingTemplatesController;
     QPointer<JWPrinterFinishingsController> m_printerFinishingController;
-    std::vector<HXObservationToken> m_tokens;
 };

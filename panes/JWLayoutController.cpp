@@ -32,7 +32,7 @@ void JWLayoutController::awakeFromInterface()
                                          {m_flipHorizontalViewController}});
 }
 
-QList<JWPrintOptionItemViewController *> JWLayoutController::rowsInStackOrder() const
+JWOptionPaneController::RowList JWLayoutController::rowsInStackOrder() const
 {
     return {m_pagesPerSheetViewController, m_layoutDirectionViewController, m_borderViewController,
             m_reversePageOrientationViewController, m_flipHorizontalViewController};

@@ -38,7 +38,7 @@ public:
     JWFlipHorizontalViewController *flipHorizontalViewController() const { return m_flipHorizontalViewController; }
 
 protected:
-    QList<JWPrintOptionItemViewController *> rowsInStackOrder() const override;
+    RowList rowsInStackOrder() const override;
     QStringList observedKeys() const override;
 
 private:

@@ -7,7 +7,6 @@
 
 #include "model/HXPrinterWrapper.h"
 #include "model/helpers/JWHelpers.h"
-#include "platform/hx/HXNotificationCenter.h"
 #include "platform/hx/HXPrintInfo.h"
 
 #include <QAction>
@@ -15,72 +14,21 @@
 
 const QString kJWMediaQualityNeedsUpdateNotification = QStringLiteral("kJWMediaQualityNeedsUpdateNotification");
 
-JWMediaChoiceRowController::~JWMediaChoiceRowController()
-{
-    m_printerTokens.clear();
-    m_printInfoTokens.clear();
-}
-
-void JWMediaChoiceRowController::awakeFromInterface()
-{
-    JWPrintOptionItemViewController::awakeFromInterface();
-    if (QWidget *v = viewIfLoaded())
-        for (QLabel *label : v->findChildren<QLabel *>())
-            if (label->objectName().endsWith(QLatin1String("TitleTextView")) && !label->text().isEmpty())
-                label->setText(JWPaneString(label->text()));
-}
-
 bool JWMediaChoiceRowController::shouldBeShown()
 {
     return !choices().isEmpty();
 }
 
-void JWMediaChoiceRowController::setPrintInfo(const std::shared_ptr<HXPrintInfo> &printInfo)
+void JWMediaChoiceRowController::observeValueForKeyPath(const QString &key)
 {
-    JWPrintOptionItemViewController::setPrintInfo(printInfo);
-    if (!printInfo)
-        return;
-    view();
-    observePrinter(printInfo->currentPrinter());
-    QPointer<JWMediaChoiceRowController> self(this);
-    m_printInfoTokens.clear();
-    m_printInfoTokens.push_back(printInfo->observe(QStringLiteral("currentPrinter"), [self] {
-        if (!self || !self->printInfo())
-            return;
-        self->observePrinter(self->printInfo()->currentPrinter());
-        self->rebuild();
-    }));
-    for (const QString &key : printInfoKeys())
-        m_printInfoTokens.push_back(printInfo->observe(key, [self, key] {
-            if (self)
-                self->printInfoKeyChanged(key);
-        }));
-    rebuild();
-}
-
-void JWMediaChoiceRowController::observePrinter(const std::shared_ptr<HXPrinterWrapper> &printer)
-{
-    m_printerTokens.clear();
-    m_observedPrinter = printer;
-    if (!printer)
-        return;
-    QPointer<JWMediaChoiceRowController> self(this);
-    for (const QString &key : printerKeys())
-        m_printerTokens.push_back(printer->observe(key, [self, key] {
-            if (self)
-                self->printerKeyChanged(key);
-        }));
-}
-
-void JWMediaChoiceRowController::printInfoKeyChanged(const QString &)
-{
-    doUpdate();
-}
-
-void JWMediaChoiceRowController::printerKeyChanged(const QString &)
-{
-    rebuild();
-    postNeedsUpdate();
+    if (key == QLatin1String("currentPrinter")) {
+        rebuild();
+    } else if (observedPrinterKeys().contains(key)) {
+        rebuild();
+        postNeedsUpdate();
+    } else {
+        doUpdate();
+    }
 }
 
 QString JWMediaChoiceRowController::displayName(const QString &keyword)
@@ -133,12 +81,6 @@ QAction *JWMediaChoiceRowController::makeItem(const QString &title, const QStrin
 QString JWMediaChoiceRowController::labelled(const QString &label, const QString &value)
 {
     return JWLocalizedFormat(QStringLiteral("%@: %@"), {label, value});
-}
-
-void JWMediaChoiceRowController::postNeedsUpdate()
-{
-    if (const auto info = printInfo())
-        HXNotificationCenter::defaultCenter().postNotification(kJWMediaQualityNeedsUpdateNotification, info.get());
 }
 
 void JWMediaChoiceRowController::showStoredChoice(const QString &value, QLabel *field, const QString &printerDefault)

@@ -2,14 +2,11 @@
 
 #include "JWFeedFromController.h"
 #include "JWMediaTypeController.h"
-#include "JWPaneFormat.h"
 #include "JWQualityController.h"
 
-#include "model/helpers/JWHelpers.h"
-#include "platform/hx/HXNotificationCenter.h"
 #include "platform/hx/HXPrintInfo.h"
 
-JWMediaQualityController::JWMediaQualityController(QObject *parent) : JWDisclosurePrintOptionController(parent)
+JWMediaQualityController::JWMediaQualityController(QObject *parent) : JWOptionPaneController(parent)
 {
     bindOutlet(QStringLiteral("mediaQualityOptionsStackView"), &m_mediaQualityOptionsStackView);
     bindOutlet(QStringLiteral("feedFromViewController"), &m_feedFromViewController);
@@ -17,65 +14,38 @@ JWMediaQualityController::JWMediaQualityController(QObject *parent) : JWDisclosu
     bindOutlet(QStringLiteral("qualityViewController"), &m_qualityViewController);
 }
 
-JWMediaQualityController::~JWMediaQualityController()
-{
-    m_tokens.clear();
-}
+JWMediaQualityController::~JWMediaQualityController() = default;
 
 void JWMediaQualityController::awakeFromInterface()
 {
-    JWDisclosurePrintOptionController::awakeFromInterface();
-    if (titleTextField())
-        titleTextField()->setText(JWPaneString(titleTextField()->text()));
-    HXStackView *stack = m_mediaQualityOptionsStackView;
-    if (!stack)
-        return;
-    AddThinSpacerView(stack);
-    for (JWPrintOptionController *row : {static_cast<JWPrintOptionController *>(m_feedFromViewController.data()),
-                                         static_cast<JWPrintOptionController *>(m_mediaTypeViewController.data()),
-                                         static_cast<JWPrintOptionController *>(m_qualityViewController.data())}) {
-        if (!row || !row->view())
-            continue;
-        stack->addArrangedSubview(row->view());
-        row->setSeparatorLineView(AddSeparatorLineView(stack, 0.0));
-    }
-    AddThinSpacerView(stack);
+    JWOptionPaneController::awakeFromInterface();
+    stackRowsWithSeparatorsAfter(m_mediaQualityOptionsStackView, rowsInStackOrder());
+}
+
+JWOptionPaneController::RowList JWMediaQualityController::rowsInStackOrder() const
+{
+    return {m_feedFromViewController, m_mediaTypeViewController, m_qualityViewController};
+}
+
+QStringList JWMediaQualityController::observedKeys() const
+{
+    return {QStringLiteral("currentPrinter"), QStringLiteral("mediaType"), QStringLiteral("feedFromSlot"),
+            QStringLiteral("quality")};
 }
 
 void JWMediaQualityController::setPrintInfo(const std::shared_ptr<HXPrintInfo> &printInfo)
 {
-    JWDisclosurePrintOptionController::setPrintInfo(printInfo);
-    if (!printInfo)
-        return;
-    view();
-    for (JWPrintOptionController *row : {static_cast<JWPrintOptionController *>(m_feedFromViewController.data()),
-                                         static_cast<JWPrintOptionController *>(m_mediaTypeViewController.data()),
-                                         static_cast<JWPrintOptionController *>(m_qualityViewController.data())})
-        if (row)
-            row->setPrintInfo(printInfo);
-    m_tokens.clear();
-    QPointer<JWMediaQualityController> self(this);
-    m_tokens.push_back(printInfo->observe(QStringLiteral("currentPrinter"), [self] {
-        if (self)
-            self->updateMediaQualityViews();
-    }));
-    for (const QString &key : {QStringLiteral("mediaType"), QStringLiteral("feedFromSlot"), QStringLiteral("quality")})
-        m_tokens.push_back(printInfo->observe(key, [self] {
-            if (self)
-                self->doUpdate();
-        }));
-    doUpdate();
-    updateMediaQualityViews();
-    m_tokens.push_back(HXNotificationCenter::defaultCenter().addObserver(
-        kJWMediaQualityNeedsUpdateNotification, printInfo.get(), [self](const HXNotification &) {
-            if (self)
-                self->updateMediaQualityViews();
-        }));
+    JWOptionPaneController::setPrintInfo(printInfo);
+    if (printInfo)
+        updateMediaQualityViews();
 }
 
-void JWMediaQualityController::doUpdate()
+void JWMediaQualityController::observeValueForKeyPath(const QString &key)
 {
-    setSummaryText(summaryForOptions());
+    if (key == QLatin1String("currentPrinter"))
+        updateMediaQualityViews();
+    else
+        doUpdate();
 }
 
 void JWMediaQualityController::updateMediaQualityViews()
@@ -83,29 +53,13 @@ void JWMediaQualityController::updateMediaQualityViews()
     HXStackView *stack = m_mediaQualityOptionsStackView;
     if (!stack)
         return;
-    auto show = [stack](JWPrintOptionController *row) {
-        if (!row)
-            return false;
-        const bool shown = row->shouldBeShown();
-        const int priority = shown ? HXStackView::VisibilityPriorityMustHold : HXStackView::VisibilityPriorityNotVisible;
-        stack->setVisibilityPriority(priority, row->view());
-        stack->setVisibilityPriority(priority, row->separatorLineView());
-        return shown;
-    };
-    const bool feedShown = show(m_feedFromViewController);
-    const bool mediaShown = show(m_mediaTypeViewController);
-    const bool qualityShown = show(m_qualityViewController);
-    JWPrintOptionController *last = nullptr;
-    if (qualityShown) {
+    auto shown = [](JWMediaChoiceRowController *row) { return row && row->shouldBeShown(); };
+    const bool qualityShown = shown(m_qualityViewController);
+    showRowsWithSeparatorsAfter(stack, {{m_feedFromViewController, shown(m_feedFromViewController)},
+                                        {m_mediaTypeViewController, shown(m_mediaTypeViewController)},
+                                        {m_qualityViewController, qualityShown}});
+    if (qualityShown)
         m_qualityViewController->updateQualityPopupChoices();
-        last = m_qualityViewController;
-    } else if (mediaShown) {
-        last = m_mediaTypeViewController;
-    } else if (feedShown) {
-        last = m_feedFromViewController;
-    }
-    if (last)
-        stack->setVisibilityPriority(HXStackView::VisibilityPriorityNotVisible, last->separatorLineView());
     doUpdate();
 }
 
@@ -120,16 +74,5 @@ QString JWMediaQualityController::summaryForOptions()
 
 QString JWMediaQualityController::presetSummaryForMediaQualityOptions(const QVariantMap &presetSettings)
 {
-    QString summary;
-    for (JWMediaChoiceRowController *row : {static_cast<JWMediaChoiceRowController *>(m_feedFromViewController.data()),
-                                            static_cast<JWMediaChoiceRowController *>(m_mediaTypeViewController.data()),
-                                            static_cast<JWMediaChoiceRowController *>(m_qualityViewController.data())}) {
-        if (!row)
-            continue;
-        row->setPresetDict(presetSettings);
-        JWAppendToSummaryString(row->summaryForPreset(), summary);
-    }
-    if (summary.isEmpty())
-        return QString();
-    return JWLocalizedFormat(QStringLiteral("Media & Quality: %@"), {summary});
+    return presetSummary(presetSettings, QStringLiteral("Media & Quality: %@"));
 }

@@ -1,18 +1,15 @@
 #include "JWMediaTypeController.h"
 
-#include "model/HXPrinterWrapper.h"
-#include "model/JW_PPDWrapper/JW_PPDWrapper.h"
-#include <cups/ppd.h>
-
-#include "JWPaneFormat.h"
-
 #include "JWChoiceKeywords.h"
 
 #include "panel/JWPopUpButton.h"
 
 #include "model/HXPrinterWrapper.h"
+#include "model/JW_PPDWrapper/JW_PPDWrapper.h"
 #include "model/helpers/JWHelpers.h"
 #include "platform/hx/HXPrintInfo.h"
+
+#include <cups/ppd.h>
 
 #include <QAction>
 
@@ -54,7 +51,7 @@ void JWMediaTypeController::populateMediaTypePopup()
     // The title follows the printer both ways: a printer with envelopes after one with only
     // paper gets its described title back.
     if (m_mediaTypeTitleTextView)
-        m_mediaTypeTitleTextView->setText(mediaTypesAreOnlyPaper() ? JWPaneString(QStringLiteral("Paper Type:"))
+        m_mediaTypeTitleTextView->setText(mediaTypesAreOnlyPaper() ? text(QStringLiteral("Paper Type:"))
                                                                    : m_describedTitle);
 }
 
@@ -93,7 +90,7 @@ QString JWMediaTypeController::summary()
 {
     if (choices().isEmpty() || !m_mediaTypePopUpButton || !m_mediaTypePopUpButton->selectedItem())
         return QString();
-    return labelled(JWPaneString(QStringLiteral("Media Type")), m_mediaTypePopUpButton->titleOfSelectedItem());
+    return labelled(text(QStringLiteral("Media Type")), m_mediaTypePopUpButton->titleOfSelectedItem());
 }
 
 QString JWMediaTypeController::summaryForPreset()
@@ -101,6 +98,6 @@ QString JWMediaTypeController::summaryForPreset()
     const QVariantMap dict = presetDict();
     if (!dict.contains(QStringLiteral("MediaType")))
         return QString();
-    return labelled(JWPaneString(QStringLiteral("Media Type")),
+    return labelled(text(QStringLiteral("Media Type")),
                     displayName(dict.value(QStringLiteral("MediaType")).toString()));
 }

@@ -31,8 +31,8 @@ public:
 
 protected:
     QString choiceTable() const override { return QStringLiteral("MediaTypes"); }
-    QStringList printInfoKeys() const override { return {QStringLiteral("mediaType")}; }
-    QStringList printerKeys() const override
+    QStringList observedKeys() const override { return {QStringLiteral("currentPrinter"), QStringLiteral("mediaType")}; }
+    QStringList observedPrinterKeys() const override
     {
         return {QStringLiteral("mediaTypeChoices"), QStringLiteral("localizableStringsDict")};
     }

@@ -31,7 +31,7 @@ void JWPaperHandlingController::awakeFromInterface()
     stackRows(m_paperHandlingOptionsStackView, entries);
 }
 
-QList<JWPrintOptionItemViewController *> JWPaperHandlingController::rowsInStackOrder() const
+JWOptionPaneController::RowList JWPaperHandlingController::rowsInStackOrder() const
 {
     return {m_collatePagesViewController,    m_pagesToPrintViewController,         m_pageOrderViewController,
             m_scaleToFitPaperViewController, m_destinationPaperSizeViewController, m_scaleDownOnlyViewController};

@@ -44,7 +44,7 @@ public:
     bool pagesToPrintStacked() const { return m_pagesToPrintStacked; }
 
 protected:
-    QList<JWPrintOptionItemViewController *> rowsInStackOrder() const override;
+    RowList rowsInStackOrder() const override;
     QStringList observedKeys() const override;
     void observeValueForKeyPath(const QString &key) override;
 

@@ -9,7 +9,6 @@
 
 #include "model/HXPrinterWrapper.h"
 #include "model/helpers/JWHelpers.h"
-#include "platform/hx/HXNotificationCenter.h"
 #include "platform/hx/HXPrintInfo.h"
 #include "platform/printing/JWPrintSettings.h"
 
@@ -47,16 +46,12 @@ QString choiceOf(const QAction *item)
 }
 } // namespace
 
-JWPrinterFinishingsController::JWPrinterFinishingsController(QObject *parent) : JWPrintOptionController(parent)
+JWPrinterFinishingsController::JWPrinterFinishingsController(QObject *parent) : JWOptionRowController(parent)
 {
     bindOutlet(QStringLiteral("printerFinishingsStackView"), &m_printerFinishingsStackView);
 }
 
-JWPrinterFinishingsController::~JWPrinterFinishingsController()
-{
-    m_printerTokens.clear();
-    m_tokens.clear();
-}
+JWPrinterFinishingsController::~JWPrinterFinishingsController() = default;
 
 bool JWPrinterFinishingsController::shouldBeShown()
 {
@@ -65,56 +60,32 @@ bool JWPrinterFinishingsController::shouldBeShown()
     return printer && !printer->finishingOptions().isEmpty();
 }
 
-void JWPrinterFinishingsController::setPrintInfo(const std::shared_ptr<HXPrintInfo> &printInfo)
+QStringList JWPrinterFinishingsController::observedKeys() const
 {
-    JWPrintOptionController::setPrintInfo(printInfo);
-    if (!printInfo)
-        return;
-    view();
-    m_tokens.clear();
-    QPointer<JWPrinterFinishingsController> self(this);
-    m_tokens.push_back(printInfo->observe(QStringLiteral("currentPrinter"), [self] {
-        if (!self)
-            return;
-        self->observePrinter();
-        self->updateFinishingOptions();
-        self->postSummaryUpdate();
-    }));
+    QStringList keys = {QStringLiteral("currentPrinter")};
     for (const FinishingType &type : kTypes)
-        m_tokens.push_back(printInfo->observe(QString::fromLatin1(type.observedKey), [self] {
-            if (!self)
-                return;
-            self->updateFinishingOptionsSelections();
-            self->postSummaryUpdate();
-        }));
-    observePrinter();
-    updateFinishingOptions();
+        keys.append(QString::fromLatin1(type.observedKey));
+    return keys;
 }
 
-void JWPrinterFinishingsController::observePrinter()
+void JWPrinterFinishingsController::observeValueForKeyPath(const QString &key)
 {
-    m_printerTokens.clear();
-    const auto info = printInfo();
-    m_observedPrinter = info ? info->currentPrinter() : nullptr;
-    if (!m_observedPrinter)
-        return;
-    QPointer<JWPrinterFinishingsController> self(this);
-    for (const QString &key : {QStringLiteral("finishingOptions"), QStringLiteral("localizableStringsDict")})
-        m_printerTokens.push_back(m_observedPrinter->observe(key, [self] {
-            if (!self || !self->printInfo())
-                return;
-            auto &center = HXNotificationCenter::defaultCenter();
-            center.postNotification(kJWFinishingsNeedsUpdateNotification, self->printInfo().get());
-            center.postNotification(kJWPrintOptionsNeedsUpdateNotification, self->printInfo().get());
-            self->updateFinishingOptions();
-            self->postSummaryUpdate();
-        }));
+    if (observedPrinterKeys().contains(key)) {
+        // The pane and the panel decide visibility again.
+        postOnPrintInfo(kJWFinishingsNeedsUpdateNotification);
+        postOnPrintInfo(kJWPrintOptionsNeedsUpdateNotification);
+        updateFinishingOptions();
+    } else if (key == QLatin1String("currentPrinter")) {
+        updateFinishingOptions();
+    } else {
+        updateFinishingOptionsSelections();
+    }
+    postSummaryUpdate();
 }
 
 void JWPrinterFinishingsController::postSummaryUpdate()
 {
-    if (const auto info = printInfo())
-        HXNotificationCenter::defaultCenter().postNotification(kJWFinishingsNeedsSummaryUpdateNotification, info.get());
+    postOnPrintInfo(kJWFinishingsNeedsSummaryUpdateNotification);
 }
 
 int JWPrinterFinishingsController::getFinishingType(const QString &optionKeyword)
@@ -289,19 +260,20 @@ QString JWPrinterFinishingsController::summary()
     if (settings)
         JWPrintSettingsSetValue(settings, kJWFinishingOptionsUsedKey, summary.isEmpty() ? QVariant() : QVariant(summary),
                                 false);
-    return summary.isEmpty() ? JWPaneString(QStringLiteral("None")) : summary;
+    return summary.isEmpty() ? text(QStringLiteral("None")) : summary;
 }
 
 QString JWPrinterFinishingsController::summaryForPreset()
 {
+    const QVariantMap dict = presetDict();
     QString summary;
     for (const QString &key : kJWPrinterFinishingPresetKeys) {
-        if (!m_presetDict.contains(key))
+        if (!dict.contains(key))
             continue;
         const int type = getFinishingType(key);
         JWAppendToSummaryString(JWLocalizedFormat(QStringLiteral("%@: %@"),
                                                   {finishingOptionDisplayName(key, type),
-                                                   finishingOptionDisplayName(m_presetDict.value(key).toString(), type)}),
+                                                   finishingOptionDisplayName(dict.value(key).toString(), type)}),
                                 summary);
     }
     if (summary.isEmpty())

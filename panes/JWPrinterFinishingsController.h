@@ -3,17 +3,12 @@
 // print-info property of its option.
 #pragma once
 
-#include "panel/JWPrintOptionController.h"
+#include "JWOptionRowController.h"
 
-#include "platform/hx/HXObservationToken.h"
 #include "platform/hx/HXStackView.h"
 
 #include <QPointer>
-#include <QVariantMap>
-#include <memory>
-#include <vector>
 
-class HXPrinterWrapper;
 class JWOptionPopupItemView;
 class QAction;
 
@@ -38,7 +33,7 @@ extern const QString kJWFinishingOptionsUsedKey; // "com.zelto.print.FinishingOp
 // The order of the preset summary.
 extern const QStringList kJWPrinterFinishingPresetKeys;
 
-class JWPrinterFinishingsController : public JWPrintOptionController {
+class JWPrinterFinishingsController : public JWOptionRowController {
     Q_OBJECT
 public:
     explicit JWPrinterFinishingsController(QObject *parent = nullptr);
@@ -46,8 +41,9 @@ public:
 
     // YES when the current printer has finishing options.
     bool shouldBeShown() override;
-    void setPrintInfo(const std::shared_ptr<HXPrintInfo> &printInfo) override;
+    QString stringsTable() const override { return QStringLiteral("MediaFinishingPanes"); }
     void doUpdate() override { updateFinishingOptionsSelections(); }
+    void rebuild() override { updateFinishingOptions(); }
     void updateFinishingOptions();
     void updateFinishingOptionsSelections();
     // The type's table ("StapleFinishings", "PunchFinishings", "Finishings"), else the printer's
@@ -59,24 +55,28 @@ public:
     // Sends the type's print-info setter; a type of 8 or more does nothing.
     void setFinishingOptionValue(int finishingType, const QString &choice);
     // The rows not on their first item, "<option>: <choice>" each; "None" when there is none.
-    QString summary();
-    QString summaryForPreset();
-    void setPresetDict(const QVariantMap &dict) { m_presetDict = dict; }
+    QString summary() override;
+    QString summaryForPreset() override;
 
     HXStackView *printerFinishingsStackView() const { return m_printerFinishingsStackView; }
-    std::shared_ptr<HXPrinterWrapper> observedPrinter() const { return m_observedPrinter; }
     // The option rows in stack order.
     static QString rowName(JWOptionPopupItemView *row);
     QList<JWOptionPopupItemView *> optionRows() const;
 
+protected:
+    // The current printer and the print-info property of every option.
+    QStringList observedKeys() const override;
+    QStringList observedPrinterKeys() const override
+    {
+        return {QStringLiteral("finishingOptions"), QStringLiteral("localizableStringsDict")};
+    }
+    // A new printer or new options rebuild the rows, a new value selects its choice; the pane
+    // then writes its summary again.
+    void observeValueForKeyPath(const QString &key) override;
+
 private:
-    void observePrinter();
     void postSummaryUpdate();
     QString finishingValue(int finishingType) const;
 
     QPointer<HXStackView> m_printerFinishingsStackView;
-    std::shared_ptr<HXPrinterWrapper> m_observedPrinter;
-    std::vector<HXObservationToken> m_printerTokens;
-    std::vector<HXObservationToken> m_tokens;
-    QVariantMap m_presetDict;
 };

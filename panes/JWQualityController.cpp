@@ -1,7 +1,5 @@
 #include "JWQualityController.h"
 
-#include "JWPaneFormat.h"
-
 #include "JWChoiceKeywords.h"
 
 #include "panel/JWPopUpButton.h"
@@ -112,15 +110,17 @@ void JWQualityController::doUpdate()
             field->setText(item->text());
 }
 
-void JWQualityController::printInfoKeyChanged(const QString &key)
+void JWQualityController::observeValueForKeyPath(const QString &key)
 {
     const auto info = printInfo();
     if (key == QLatin1String("mediaType")) {
         if (info && isPhotoMedia(info->mediaType()) && qualityHasSetting(QStringLiteral("High")))
             info->setQuality(QStringLiteral("High"));
-        return;
+    } else if (key == QLatin1String("qualityChoices")) {
+        postNeedsUpdate();
+    } else {
+        JWMediaChoiceRowController::observeValueForKeyPath(key);
     }
-    doUpdate();
 }
 
 void JWQualityController::changeQualityPopup(JWPopUpButton *popup)
@@ -139,7 +139,7 @@ QString JWQualityController::summary()
     const auto info = printInfo();
     if (choices().isEmpty() || !info)
         return QString();
-    return labelled(JWPaneString(QStringLiteral("Quality")), qualityName(info->quality()));
+    return labelled(text(QStringLiteral("Quality")), qualityName(info->quality()));
 }
 
 QString JWQualityController::summaryForPreset()
@@ -147,6 +147,6 @@ QString JWQualityController::summaryForPreset()
     const QVariantMap dict = presetDict();
     if (!dict.contains(QStringLiteral("cupsPrintQuality")))
         return QString();
-    return labelled(JWPaneString(QStringLiteral("Quality")),
+    return labelled(text(QStringLiteral("Quality")),
                     qualityName(dict.value(QStringLiteral("cupsPrintQuality")).toString()));
 }

@@ -33,11 +33,13 @@ public:
 
 protected:
     QString choiceTable() const override { return QStringLiteral("Localizable"); }
-    QStringList printInfoKeys() const override { return {QStringLiteral("quality"), QStringLiteral("mediaType")}; }
-    QStringList printerKeys() const override { return {QStringLiteral("qualityChoices")}; }
-    void printInfoKeyChanged(const QString &key) override;
-    // The pane rebuilds the list when it decides the rows' visibility.
-    void printerKeyChanged(const QString &) override { postNeedsUpdate(); }
+    QStringList observedKeys() const override
+    {
+        return {QStringLiteral("currentPrinter"), QStringLiteral("quality"), QStringLiteral("mediaType")};
+    }
+    QStringList observedPrinterKeys() const override { return {QStringLiteral("qualityChoices")}; }
+    // A new list only tells the pane: it rebuilds the list when it decides the rows' visibility.
+    void observeValueForKeyPath(const QString &key) override;
     void changeFromPopup(JWPopUpButton *popup) override { changeQualityPopup(popup); }
 
 private:
