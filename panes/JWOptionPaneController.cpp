@@ -2,6 +2,7 @@
 
 #include "model/helpers/JWHelpers.h"
 #include "panel/JWPopUpButton.h"
+#include "platform/hx/HXNotificationCenter.h"
 #include "platform/hx/HXPrintInfo.h"
 #include "platform/hx/HXStackView.h"
 
@@ -103,25 +104,77 @@ void JWOptionPaneController::setRowShown(HXStackView *stack, JWPrintOptionItemVi
 
 void JWOptionPaneController::setPrintInfo(const std::shared_ptr<HXPrintInfo> &printInfo)
 {
+    clearObservations();
     JWDisclosurePrintOptionController::setPrintInfo(printInfo);
     if (!printInfo)
         return;
     view();
     QPointer<JWOptionPaneController> self(this);
-    for (const QString &key : observedKeys())
-        keepObservation(printInfo->observe(key, [self, key] {
-            if (self)
-                self->observeValueForKeyPath(key);
-        }));
+    auto observeKeys = [&] {
+        for (const QString &key : observedKeys())
+            keepObservation(printInfo->observe(key, [self, key] {
+                if (self)
+                    self->observeValueForKeyPath(key);
+            }));
+    };
+    if (!observesAfterRows())
+        observeKeys();
     for (JWPrintOptionItemViewController *row : rowsInStackOrder())
         if (row)
             row->setPrintInfo(printInfo);
+    if (observesAfterRows())
+        observeKeys();
+    for (const QString &name : observedNotifications())
+        keepObservation(HXNotificationCenter::defaultCenter().addObserver(name, printInfo.get(),
+                                                                          [self, name](const HXNotification &) {
+                                                                              if (self)
+                                                                                  self->observeNotification(name);
+                                                                          }));
     doUpdate();
 }
 
 void JWOptionPaneController::observeValueForKeyPath(const QString &)
 {
     doUpdate();
+}
+
+void JWOptionPaneController::observeNotification(const QString &)
+{
+    doUpdate();
+}
+
+void JWOptionPaneController::stackRowsWithSeparatorsAfter(HXStackView *stack, const RowList &rows, bool spacers)
+{
+    if (!stack)
+        return;
+    if (spacers)
+        AddThinSpacerView(stack);
+    for (JWPrintOptionItemViewController *row : rows) {
+        if (!row || !row->view())
+            continue;
+        stack->addArrangedSubview(row->view());
+        row->setSeparatorLineView(AddSeparatorLineView(stack, 0.0));
+    }
+    if (spacers)
+        AddThinSpacerView(stack);
+}
+
+JWPrintOptionItemViewController *JWOptionPaneController::showRowsWithSeparatorsAfter(
+    HXStackView *stack, const QList<std::pair<JWPrintOptionItemViewController *, bool>> &rows)
+{
+    if (!stack)
+        return nullptr;
+    JWPrintOptionItemViewController *last = nullptr;
+    for (const auto &[row, shown] : rows) {
+        if (!row)
+            continue;
+        setRowShown(stack, row, row->separatorLineView(), shown);
+        if (shown)
+            last = row;
+    }
+    if (last)
+        stack->setVisibilityPriority(HXStackView::VisibilityPriorityNotVisible, last->separatorLineView());
+    return last;
 }
 
 void JWOptionPaneController::doUpdate()

@@ -18,7 +18,12 @@
 //  5. presetSummary(dict, "Layout: %@") gives each row the preset with setPresetDict and joins
 //     their summaryForPreset lines; nil when no row has one.
 //  6. Every observation is a token the controller keeps (keepObservation): it ends with the pane
-//     or the row, so a released pane leaves no observer behind.
+//     or the row, so a released pane leaves no observer behind. A second setPrintInfo replaces
+//     the observations of the first.
+//  7. A pane whose rows come and go stacks each row with the separator under it
+//     (stackRowsWithSeparatorsAfter) and shows them with showRowsWithSeparatorsAfter, which also
+//     hides the line under the last row shown. A pane that hears its rows through notifications
+//     posted on the print info lists them in observedNotifications().
 #pragma once
 
 #include "panel/JWDisclosurePrintOptionController.h"
@@ -28,6 +33,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QVariantMap>
+#include <utility>
 
 #include "platform/hx/HXStackView.h"
 #include "panel/JWPopUpButton.h"
@@ -59,6 +65,8 @@ public:
 
     // One row in the stack; the separator before it gets separatorIndent, and is stored in
     // *separatorOut when the row hides together with it.
+    using RowList = QList<JWPrintOptionItemViewController *>;
+
     struct StackEntry {
         JWPrintOptionItemViewController *row = nullptr;
         double separatorIndent = 0.0;
@@ -74,10 +82,24 @@ protected:
     virtual QStringList observedKeys() const = 0;
     // An observed change; the base refreshes the summary.
     virtual void observeValueForKeyPath(const QString &key);
+    // YES: the pane observes its keys only after its rows have the print info, so that it hears
+    // every change after them (a pane whose summary reads its rows' controls). NO in the base.
+    virtual bool observesAfterRows() const { return false; }
+    // Notifications posted with the print info as object that the pane hears once its rows
+    // have the print info; each goes to observeNotification (doUpdate in the base).
+    virtual QStringList observedNotifications() const { return {}; }
+    virtual void observeNotification(const QString &name);
     // The rows' preset lines joined, wrapped in the pane's English format ("Layout: %@"); null
     // when no row has a line.
     QString presetSummary(const QVariantMap &presetDict, const QString &englishFormat);
     QString text(const QString &english) const { return JWPaneLocalizedString(english, stringsTable()); }
     // Sets the visibility priority of a row's view and its separator in stack.
     static void setRowShown(HXStackView *stack, JWPrintOptionItemViewController *row, QWidget *separator, bool shown);
+    // Thin spacer (with spacers), then each row followed by a separator stored as the row's
+    // separatorLineView, thin spacer.
+    static void stackRowsWithSeparatorsAfter(HXStackView *stack, const RowList &rows, bool spacers = true);
+    // Shows each row with its separator where its flag is set, hides the others, and hides the
+    // separator under the last row shown. Answers that row (null when none is shown).
+    static JWPrintOptionItemViewController *
+    showRowsWithSeparatorsAfter(HXStackView *stack, const QList<std::pair<JWPrintOptionItemViewController *, bool>> &rows);
 };

@@ -3,6 +3,7 @@
 #include "JWOptionPaneController.h"
 
 #include "model/HXPrinterWrapper.h"
+#include "platform/hx/HXNotificationCenter.h"
 #include "platform/hx/HXPrintInfo.h"
 
 #include "panel/JWPopUpButton.h"
@@ -17,6 +18,9 @@ JWOptionRowController::~JWOptionRowController()
 
 void JWOptionRowController::setPrintInfo(const std::shared_ptr<HXPrintInfo> &printInfo)
 {
+    m_printerObservations.clear();
+    m_observedPrinter.reset();
+    clearObservations();
     JWPrintOptionItemViewController::setPrintInfo(printInfo);
     if (!printInfo)
         return;
@@ -42,7 +46,18 @@ void JWOptionRowController::setPrintInfo(const std::shared_ptr<HXPrintInfo> &pri
                 self->observeValueForKeyPath(key);
         }));
     }
+    rebuild();
+}
+
+void JWOptionRowController::rebuild()
+{
     doUpdate();
+}
+
+void JWOptionRowController::postOnPrintInfo(const QString &notificationName) const
+{
+    if (const auto info = printInfo())
+        HXNotificationCenter::defaultCenter().postNotification(notificationName, info.get());
 }
 
 void JWOptionRowController::moveObservedPrinter()

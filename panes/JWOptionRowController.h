@@ -3,7 +3,9 @@
 // observedPrinterKeys() is not empty, those keys on observedPrinter(), which moves to the new
 // printer on every change of "currentPrinter" before the row hears of it. Every observed change
 // goes to observeValueForKeyPath (doUpdate unless the row says otherwise); setPrintInfo ends with
-// doUpdate. The control's action calls one print-info setter and lets observation refresh it.
+// rebuild (doUpdate unless the row builds its controls from the printer's lists first); a second
+// setPrintInfo replaces the observations of the first. The control's action calls one print-info
+// setter and lets observation refresh it.
 #pragma once
 
 #include "panel/JWPrintOptionItemViewController.h"
@@ -37,6 +39,11 @@ protected:
     virtual QStringList observedKeys() const { return {}; }
     virtual QStringList observedPrinterKeys() const { return {}; }
     virtual void observeValueForKeyPath(const QString &key);
+    // Builds the row's controls for the print info and its printer; setPrintInfo ends with it.
+    // doUpdate in the base.
+    virtual void rebuild();
+    // Posts the notification with the print info as object (nothing without a print info).
+    void postOnPrintInfo(const QString &notificationName) const;
     QString text(const QString &english) const;
     // text(englishFormat) with "%@" replaced by the text of value.
     QString fill(const QString &englishFormat, const QString &englishValue) const;
