@@ -63,10 +63,11 @@ public:
     // The string table of the pane's family.
     virtual QString stringsTable() const { return QStringLiteral("LayoutPanes"); }
 
-    // One row in the stack; the separator before it gets separatorIndent, and is stored in
-    // *separatorOut when the row hides together with it.
+    // The rows of a pane, in stack order.
     using RowList = QList<JWPrintOptionItemViewController *>;
 
+    // One row in the stack; the separator before it gets separatorIndent, and is stored in
+    // *separatorOut when the row hides together with it.
     struct StackEntry {
         JWPrintOptionItemViewController *row = nullptr;
         double separatorIndent = 0.0;

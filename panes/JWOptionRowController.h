@@ -26,6 +26,9 @@ public:
     ~JWOptionRowController() override;
 
     void setPrintInfo(const std::shared_ptr<HXPrintInfo> &printInfo) override;
+    // Builds the row's controls for the print info and its printer; setPrintInfo ends with it.
+    // doUpdate in the base.
+    virtual void rebuild();
     // Fills the row's pop-ups from their "menuItems" and looks its texts up.
     void awakeFromInterface() override;
 
@@ -39,9 +42,6 @@ protected:
     virtual QStringList observedKeys() const { return {}; }
     virtual QStringList observedPrinterKeys() const { return {}; }
     virtual void observeValueForKeyPath(const QString &key);
-    // Builds the row's controls for the print info and its printer; setPrintInfo ends with it.
-    // doUpdate in the base.
-    virtual void rebuild();
     // Posts the notification with the print info as object (nothing without a print info).
     void postOnPrintInfo(const QString &notificationName) const;
     QString text(const QString &english) const;
