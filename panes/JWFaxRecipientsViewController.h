@@ -18,6 +18,8 @@ public:
 
     void awakeFromInterface() override;
     void setPrintInfo(const std::shared_ptr<HXPrintInfo> &printInfo) override;
+    // The field keeps what it holds when the print info comes; the Print button follows it.
+    void rebuild() override { setPrintButtonState(); }
     // The print info's number list into the field (an empty list leaves the field as it is).
     void doUpdate() override;
     void recipientsFieldChanged();
@@ -47,8 +49,6 @@ protected:
     }
     // The list refreshes the field; a new printer only the Print button.
     void observeValueForKeyPath(const QString &key) override;
-    // The field keeps what it holds when the print info comes; the Print button follows it.
-    void rebuild() override { setPrintButtonState(); }
 
 private:
     void setPrintButtonState();

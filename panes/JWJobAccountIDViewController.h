@@ -24,6 +24,8 @@ public:
     ~JWJobAccountIDViewController() override;
 
     void setPrintInfo(const std::shared_ptr<HXPrintInfo> &printInfo) override;
+    // Asks the store for the remembered account ID (once per row), then the model to controls.
+    void rebuild() override;
     // Model to controls: the switch follows the row's own flag, the field shows accountIDString.
     void updateJobAccountID();
     // The print info's account ID, else the remembered one, else empty; never null.
@@ -49,8 +51,6 @@ protected:
     // A printer comes with the switch as its print info has it; an ID taken away while the user
     // just turned the switch on (nothing typed yet) leaves the switch as it is.
     void observeValueForKeyPath(const QString &key) override;
-    // Asks the store for the remembered account ID (once per row), then the model to controls.
-    void rebuild() override;
 
 private:
     bool fieldEnabled() const;

@@ -28,6 +28,8 @@ public:
     ~JWJobPinViewController() override;
 
     void setPrintInfo(const std::shared_ptr<HXPrintInfo> &printInfo) override;
+    // The printer's PIN length, the remembered PIN asked for (once per row), the model to controls.
+    void rebuild() override;
     // Model to controls.
     void updateJobPIN();
     // The print info's PIN, else the remembered one, else the row's made-up one; never null.
@@ -61,8 +63,6 @@ protected:
     QStringList observedKeys() const override { return {QStringLiteral("currentPrinter"), QStringLiteral("jobPIN")}; }
     QStringList observedPrinterKeys() const override { return {QStringLiteral("jobPINLength")}; }
     void observeValueForKeyPath(const QString &key) override;
-    // The printer's PIN length, the remembered PIN asked for (once per row), the model to controls.
-    void rebuild() override;
 
 private:
     void rememberPIN(const QString &pin);

@@ -21,6 +21,7 @@ public:
     QString defaultInterfaceName() const override { return QStringLiteral("ui/JWRequiredJobSecurity"); }
     void awakeFromInterface() override;
     void setPrintInfo(const std::shared_ptr<HXPrintInfo> &printInfo) override;
+    void rebuild() override { updateJobSecurityViews(); }
     QString stringsTable() const override { return JWSecurityFaxWatermarkTable(); }
     // Row visibility and the warning for the current printer's levels.
     void updateJobSecurityViews();
@@ -38,7 +39,6 @@ protected:
     QStringList observedKeys() const override { return {QStringLiteral("currentPrinter")}; }
     QStringList observedPrinterKeys() const override;
     void observeValueForKeyPath(const QString &) override { updateJobSecurityViews(); }
-    void rebuild() override { updateJobSecurityViews(); }
 
 private:
     QPointer<QWidget> m_requiredJobSecurityView;

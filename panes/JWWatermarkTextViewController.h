@@ -25,6 +25,8 @@ public:
 
     void awakeFromInterface() override;
     void setPrintInfo(const std::shared_ptr<HXPrintInfo> &printInfo) override;
+    // The location segments' pictures, then the model to controls.
+    void rebuild() override;
     void doUpdate() override;
     // Every edit: the field's text, in the chosen font, becomes the print info's text.
     void watermarkTextDidChange();
@@ -56,7 +58,6 @@ protected:
     QStringList observedKeys() const override;
     // The location remembered while on, the segments' pictures for the paper's orientation.
     void observeValueForKeyPath(const QString &key) override;
-    void rebuild() override;
 
 private:
     void applyFont(const QFont &font);
