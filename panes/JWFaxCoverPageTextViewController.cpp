@@ -1,11 +1,9 @@
 #include "JWFaxCoverPageTextViewController.h"
 
-#include "JWSecurityFaxWatermarkStrings.h"
-
 #include "platform/hx/HXPrintInfo.h"
 
 JWFaxCoverPageTextViewController::JWFaxCoverPageTextViewController(const Kind &kind, QObject *parent)
-    : JWPrintOptionItemViewController(parent), m_kind(kind)
+    : JWOptionRowController(parent), m_kind(kind)
 {
     bindOutlet(QString::fromLatin1(kind.fieldOutlet), &m_textField);
 }
@@ -45,28 +43,23 @@ void JWFaxCoverPageTextViewController::setValue(const QString &text)
         info->setFaxCoverPageMessage(text);
 }
 
+QStringList JWFaxCoverPageTextViewController::observedKeys() const
+{
+    return {QString::fromLatin1(m_kind.key), QStringLiteral("faxUseCoverPage")};
+}
+
+void JWFaxCoverPageTextViewController::observeValueForKeyPath(const QString &key)
+{
+    if (key == QLatin1String("faxUseCoverPage") && !m_kind.emptiesWithoutValue)
+        updateEnabling();
+    else
+        doUpdate();
+}
+
 void JWFaxCoverPageTextViewController::setPrintInfo(const std::shared_ptr<HXPrintInfo> &printInfo)
 {
-    JWPrintOptionItemViewController::setPrintInfo(printInfo);
-    if (!printInfo)
-        return;
-    view();
-    QPointer<JWFaxCoverPageTextViewController> self(this);
-    m_tokens.push_back(printInfo->observe(QString::fromLatin1(m_kind.key), [self] {
-        if (self)
-            self->doUpdate();
-    }));
-    m_tokens.push_back(printInfo->observe(QStringLiteral("faxUseCoverPage"), [self] {
-        if (!self)
-            return;
-        if (self->m_kind.emptiesWithoutValue)
-            self->doUpdate();
-        else
-            self->updateEnabling();
-    }));
-    updateEnabling();
-    doUpdate();
-    if (m_textField)
+    JWOptionRowController::setPrintInfo(printInfo);
+    if (printInfo && m_textField)
         connect(m_textField, &QLineEdit::editingFinished, this, &JWFaxCoverPageTextViewController::fieldEndedEditing,
                 Qt::UniqueConnection);
 }
@@ -99,13 +92,13 @@ QString JWFaxCoverPageTextViewController::summary()
 {
     if (!m_textField || m_textField->text().isEmpty())
         return QString();
-    return JWFillFormat(JWSecurityFaxWatermarkString(QString::fromUtf8(m_kind.format)), m_textField->text());
+    return JWFillFormat(text(QString::fromUtf8(m_kind.format)), m_textField->text());
 }
 
 QString JWFaxCoverPageTextViewController::summaryForPreset()
 {
     const QString key = QString::fromLatin1(m_kind.presetKey);
-    if (!m_presetDict.contains(key))
+    if (!presetDict().contains(key))
         return QString();
-    return JWFillFormat(JWSecurityFaxWatermarkString(QString::fromUtf8(m_kind.format)), m_presetDict.value(key).toString());
+    return JWFillFormat(text(QString::fromUtf8(m_kind.format)), presetDict().value(key).toString());
 }

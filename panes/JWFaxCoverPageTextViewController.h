@@ -4,15 +4,13 @@
 // ends and are enabled only while the cover page is on.
 #pragma once
 
-#include "panel/JWPrintOptionItemViewController.h"
-
-#include "platform/hx/HXObservationToken.h"
+#include "JWOptionRowController.h"
+#include "JWSecurityFaxWatermarkStrings.h"
 
 #include <QLineEdit>
 #include <QPointer>
-#include <QVariantMap>
 
-class JWFaxCoverPageTextViewController : public JWPrintOptionItemViewController {
+class JWFaxCoverPageTextViewController : public JWOptionRowController {
     Q_OBJECT
 public:
     void setPrintInfo(const std::shared_ptr<HXPrintInfo> &printInfo) override;
@@ -21,7 +19,7 @@ public:
     void fieldEndedEditing();
     QString summary() override;
     QString summaryForPreset() override;
-    void setPresetDict(const QVariantMap &dict) { m_presetDict = dict; }
+    QString stringsTable() const override { return JWSecurityFaxWatermarkTable(); }
 
     QLineEdit *textField() const { return m_textField; }
 
@@ -35,6 +33,9 @@ protected:
     };
     JWFaxCoverPageTextViewController(const Kind &kind, QObject *parent);
     ~JWFaxCoverPageTextViewController() override;
+    QStringList observedKeys() const override;
+    // The text's own key refreshes the row; the cover page switch only enables the message.
+    void observeValueForKeyPath(const QString &key) override;
 
 private:
     QString value() const;
@@ -43,8 +44,6 @@ private:
 
     Kind m_kind;
     QPointer<QLineEdit> m_textField;
-    QVariantMap m_presetDict;
-    std::vector<HXObservationToken> m_tokens;
 };
 
 class JWFaxCoverPageSubjectViewController : public JWFaxCoverPageTextViewController {

@@ -1,11 +1,10 @@
 #include "JWFaxDialingPrefixViewController.h"
 
-#include "JWSecurityFaxWatermarkStrings.h"
-
+#include "model/helpers/JWHelpers.h"
 #include "platform/hx/HXPrintInfo.h"
 
 JWFaxDialingPrefixViewController::JWFaxDialingPrefixViewController(QObject *parent)
-    : JWPrintOptionItemViewController(parent)
+    : JWOptionRowController(parent)
 {
     bindOutlet(QStringLiteral("dialingPrefixTextField"), &m_dialingPrefixTextField);
 }
@@ -14,24 +13,15 @@ JWFaxDialingPrefixViewController::~JWFaxDialingPrefixViewController() = default;
 
 void JWFaxDialingPrefixViewController::awakeFromInterface()
 {
-    JWPrintOptionItemViewController::awakeFromInterface();
+    JWOptionRowController::awakeFromInterface();
     if (m_dialingPrefixTextField)
         m_dialingPrefixTextField->setCompleter(nullptr);
 }
 
 void JWFaxDialingPrefixViewController::setPrintInfo(const std::shared_ptr<HXPrintInfo> &printInfo)
 {
-    JWPrintOptionItemViewController::setPrintInfo(printInfo);
-    if (!printInfo)
-        return;
-    view();
-    QPointer<JWFaxDialingPrefixViewController> self(this);
-    m_token = printInfo->observe(QStringLiteral("faxDialingPrefix"), [self] {
-        if (self)
-            self->doUpdate();
-    });
-    doUpdate();
-    if (m_dialingPrefixTextField)
+    JWOptionRowController::setPrintInfo(printInfo);
+    if (printInfo && m_dialingPrefixTextField)
         connect(m_dialingPrefixTextField, &QLineEdit::editingFinished, this,
                 &JWFaxDialingPrefixViewController::prefixFieldEndedEditing, Qt::UniqueConnection);
 }
@@ -65,9 +55,9 @@ bool JWFaxDialingPrefixViewController::validateDialingPrefix(bool alertWhenRefus
     if (alertWhenRefused) {
         QPointer<JWFaxDialingPrefixViewController> self(this);
         ShowAlert(m_dialingPrefixTextField->window(),
-                  JWFillFormat(JWSecurityFaxWatermarkString(QStringLiteral("\"%@\" is not a valid dialing prefix.")),
+                  JWFillFormat(text(QStringLiteral("\"%@\" is not a valid dialing prefix.")),
                                candidate),
-                  JWSecurityFaxWatermarkString(QStringLiteral(
+                  text(QStringLiteral(
                       "Please enter a valid dialing prefix.\nValid characters are #()*+,-.ABCDpw and the digits 0-9.")),
                   [self](int) {
                       if (self && self->printInfo()) {
@@ -83,14 +73,14 @@ QString JWFaxDialingPrefixViewController::summary()
 {
     if (!m_dialingPrefixTextField || m_dialingPrefixTextField->text().isEmpty())
         return QString();
-    return JWFillFormat(JWSecurityFaxWatermarkString(QStringLiteral("Dialing Prefix: \"%@\"")),
+    return JWFillFormat(text(QStringLiteral("Dialing Prefix: \"%@\"")),
                         m_dialingPrefixTextField->text());
 }
 
 QString JWFaxDialingPrefixViewController::summaryForPreset()
 {
-    if (!m_presetDict.contains(QStringLiteral("faxPrefix")))
+    if (!presetDict().contains(QStringLiteral("faxPrefix")))
         return QString();
-    return JWFillFormat(JWSecurityFaxWatermarkString(QStringLiteral("Dialing Prefix: \"%@\"")),
-                        m_presetDict.value(QStringLiteral("faxPrefix")).toString());
+    return JWFillFormat(text(QStringLiteral("Dialing Prefix: \"%@\"")),
+                        presetDict().value(QStringLiteral("faxPrefix")).toString());
 }

@@ -2,15 +2,13 @@
 // line), checked against the characters a fax modem dials.
 #pragma once
 
-#include "panel/JWPrintOptionItemViewController.h"
-
-#include "platform/hx/HXObservationToken.h"
+#include "JWOptionRowController.h"
+#include "JWSecurityFaxWatermarkStrings.h"
 
 #include <QLineEdit>
 #include <QPointer>
-#include <QVariantMap>
 
-class JWFaxDialingPrefixViewController : public JWPrintOptionItemViewController {
+class JWFaxDialingPrefixViewController : public JWOptionRowController {
     Q_OBJECT
 public:
     explicit JWFaxDialingPrefixViewController(QObject *parent = nullptr);
@@ -26,12 +24,13 @@ public:
     bool shouldAllowPrint() override { return validateDialingPrefix(); }
     QString summary() override;
     QString summaryForPreset() override;
-    void setPresetDict(const QVariantMap &dict) { m_presetDict = dict; }
+    QString stringsTable() const override { return JWSecurityFaxWatermarkTable(); }
 
     QLineEdit *dialingPrefixTextField() const { return m_dialingPrefixTextField; }
 
+protected:
+    QStringList observedKeys() const override { return {QStringLiteral("faxDialingPrefix")}; }
+
 private:
     QPointer<QLineEdit> m_dialingPrefixTextField;
-    QVariantMap m_presetDict;
-    HXObservationToken m_token;
 };

@@ -4,15 +4,12 @@
 #include "JWFaxDialingPrefixViewController.h"
 #include "JWFaxRecipientsViewController.h"
 #include "JWFaxUseCoverPageViewController.h"
-#include "JWSecurityFaxWatermarkStrings.h"
-
 #include "model/HXPrinterWrapper.h"
 #include "platform/hx/HXPrintInfo.h"
 
 #include <QSignalBlocker>
-#include <QApplication>
 
-JWFaxInfoController::JWFaxInfoController(QObject *parent) : JWDisclosurePrintOptionController(parent)
+JWFaxInfoController::JWFaxInfoController(QObject *parent) : JWOptionPaneController(parent)
 {
     bindOutlet(QStringLiteral("faxOptionsStackView"), &m_faxOptionsStackView);
     bindOutlet(QStringLiteral("recipientsViewController"), &m_recipientsViewController);
@@ -24,96 +21,44 @@ JWFaxInfoController::JWFaxInfoController(QObject *parent) : JWDisclosurePrintOpt
 
 JWFaxInfoController::~JWFaxInfoController() = default;
 
-QList<JWPrintOptionController *> JWFaxInfoController::rows() const
+JWOptionPaneController::RowList JWFaxInfoController::rowsInStackOrder() const
 {
     return {m_recipientsViewController, m_dialingPrefixViewController, m_useCoverPageViewController,
             m_coverPageSubjectViewController, m_coverPageMessageViewController};
 }
 
+QStringList JWFaxInfoController::observedKeys() const
+{
+    return {QStringLiteral("faxRecipientList"), QStringLiteral("faxDialingPrefix"), QStringLiteral("faxUseCoverPage"),
+            QStringLiteral("faxCoverPageSubject"), QStringLiteral("faxCoverPageMessage")};
+}
+
 void JWFaxInfoController::awakeFromInterface()
 {
-    JWDisclosurePrintOptionController::awakeFromInterface();
-    JWLocalizeViewTexts(viewIfLoaded());
-    HXStackView *stack = m_faxOptionsStackView;
-    if (!stack)
-        return;
-    AddThinSpacerView(stack);
-    bool first = true;
-    for (JWPrintOptionController *row : rows()) {
-        if (!row || !row->view())
-            continue;
-        if (!first)
-            AddSeparatorLineView(stack, 0.0);
-        first = false;
-        stack->addArrangedSubview(row->view());
-    }
-    AddThinSpacerView(stack);
-}
-
-void JWFaxInfoController::setPrintInfo(const std::shared_ptr<HXPrintInfo> &printInfo)
-{
-    JWDisclosurePrintOptionController::setPrintInfo(printInfo);
-    if (!printInfo)
-        return;
-    view();
-    for (JWPrintOptionController *row : rows())
-        if (row)
-            row->setPrintInfo(printInfo);
-    QPointer<JWFaxInfoController> self(this);
-    for (const char *key : {"faxRecipientList", "faxDialingPrefix", "faxUseCoverPage", "faxCoverPageSubject",
-                            "faxCoverPageMessage"})
-        m_tokens.push_back(printInfo->observe(QString::fromLatin1(key), [self] {
-            if (self)
-                self->doUpdate();
-        }));
-    doUpdate();
-}
-
-void JWFaxInfoController::doUpdate()
-{
-    setSummaryText(summaryForFaxOptions());
+    JWOptionPaneController::awakeFromInterface();
+    QList<StackEntry> entries;
+    for (JWPrintOptionItemViewController *row : rowsInStackOrder())
+        entries.append({row});
+    stackRows(m_faxOptionsStackView, entries);
 }
 
 QString JWFaxInfoController::summaryForFaxOptions()
 {
     QString summary = QStringLiteral("");
-    const auto info = printInfo();
-    if (m_recipientsViewController)
-        JWAppendToSummaryString(m_recipientsViewController->summary(), summary);
-    if (m_dialingPrefixViewController)
-        JWAppendToSummaryString(m_dialingPrefixViewController->summary(), summary);
-    if (m_useCoverPageViewController)
-        JWAppendToSummaryString(m_useCoverPageViewController->summary(), summary);
+    addOptionSummaryInfo(m_recipientsViewController, summary);
+    addOptionSummaryInfo(m_dialingPrefixViewController, summary);
+    addOptionSummaryInfo(m_useCoverPageViewController, summary);
     // The subject and message lines only while a message is stored.
-    if (info && !info->faxCoverPageMessage().isNull()) {
-        if (m_coverPageSubjectViewController)
-            JWAppendToSummaryString(m_coverPageSubjectViewController->summary(), summary);
-        if (m_coverPageMessageViewController)
-            JWAppendToSummaryString(m_coverPageMessageViewController->summary(), summary);
+    if (const auto info = printInfo(); info && !info->faxCoverPageMessage().isNull()) {
+        addOptionSummaryInfo(m_coverPageSubjectViewController, summary);
+        addOptionSummaryInfo(m_coverPageMessageViewController, summary);
     }
     return summary;
 }
 
 QString JWFaxInfoController::presetSummaryForFaxOptions(const QVariantMap &presetSettings)
 {
-    QString summary;
-    if (m_recipientsViewController) {
-        m_recipientsViewController->setPresetDict(presetSettings);
-        JWAppendToSummaryString(m_recipientsViewController->summaryForPreset(), summary);
-    }
-    if (m_dialingPrefixViewController) {
-        m_dialingPrefixViewController->setPresetDict(presetSettings);
-        JWAppendToSummaryString(m_dialingPrefixViewController->summaryForPreset(), summary);
-    }
-    for (JWFaxCoverPageTextViewController *row :
-         {static_cast<JWFaxCoverPageTextViewController *>(m_coverPageSubjectViewController.data()),
-          static_cast<JWFaxCoverPageTextViewController *>(m_coverPageMessageViewController.data())}) {
-        if (!row)
-            continue;
-        row->setPresetDict(presetSettings);
-        JWAppendToSummaryString(row->summaryForPreset(), summary);
-    }
-    return summary.isEmpty() ? QString() : summary;
+    return presetSummary(presetSettings, QStringLiteral("%@"));
 }
 
 bool JWFaxInfoController::shouldAllowPrint()

@@ -2,9 +2,9 @@
 // It gates printing on valid recipients and a valid prefix.
 #pragma once
 
-#include "panel/JWDisclosurePrintOptionController.h"
+#include "JWOptionPaneController.h"
+#include "JWSecurityFaxWatermarkStrings.h"
 
-#include "platform/hx/HXObservationToken.h"
 #include "platform/hx/HXStackView.h"
 
 #include <QPointer>
@@ -15,7 +15,7 @@
 #include "JWFaxRecipientsViewController.h"
 #include "JWFaxUseCoverPageViewController.h"
 
-class JWFaxInfoController : public JWDisclosurePrintOptionController {
+class JWFaxInfoController : public JWOptionPaneController {
     Q_OBJECT
 public:
     explicit JWFaxInfoController(QObject *parent = nullptr);
@@ -23,9 +23,9 @@ public:
 
     QString defaultInterfaceName() const override { return QStringLiteral("ui/JWFaxInfo"); }
     void awakeFromInterface() override;
-    void setPrintInfo(const std::shared_ptr<HXPrintInfo> &printInfo) override;
-    void doUpdate() override;
+    QString stringsTable() const override { return JWSecurityFaxWatermarkTable(); }
     QString summaryForFaxOptions();
+    QString paneSummary() override { return summaryForFaxOptions(); }
     // The rows' preset lines joined with " • ", or null when none applies.
     Q_INVOKABLE QString presetSummaryForFaxOptions(const QVariantMap &presetSettings);
     // For a fax queue: ends editing, then the recipients and (only then) the prefix must pass.
@@ -38,14 +38,17 @@ public:
     JWFaxCoverPageSubjectViewController *coverPageSubjectViewController() const { return m_coverPageSubjectViewController; }
     JWFaxCoverPageMessageViewController *coverPageMessageViewController() const { return m_coverPageMessageViewController; }
 
-private:
-    QList<JWPrintOptionController *> rows() const;
+protected:
+    RowList rowsInStackOrder() const override;
+    QStringList observedKeys() const override;
+    // The summary reads the rows' fields: they take each change first.
+    bool observesAfterRows() const override { return true; }
 
+private:
     QPointer<HXStackView> m_faxOptionsStackView;
     QPointer<JWFaxRecipientsViewController> m_recipientsViewController;
     QPointer<JWFaxDialingPrefixViewController> m_dialingPrefixViewController;
     QPointer<JWFaxUseCoverPageViewController> m_useCoverPageViewController;
     QPointer<JWFaxCoverPageSubjectViewController> m_coverPageSubjectViewController;
     QPointer<JWFaxCoverPageMessageViewController> m_coverPageMessageViewController;
-    std::vector<HXObservationToken> m_tokens;
 };

@@ -1,8 +1,7 @@
 #include "JWFaxRecipientsViewController.h"
 
-#include "JWSecurityFaxWatermarkStrings.h"
-
 #include "model/HXPrinterWrapper.h"
+#include "model/helpers/JWHelpers.h"
 #include "platform/hx/HXPrintInfo.h"
 #include "platform/hx/HXTokenField.h"
 
@@ -16,7 +15,7 @@ const QString kFaxKey = QStringLiteral("fax");
 const QString kDisplayNameKey = QStringLiteral("displayname");
 } // namespace
 
-JWFaxRecipientsViewController::JWFaxRecipientsViewController(QObject *parent) : JWPrintOptionItemViewController(parent)
+JWFaxRecipientsViewController::JWFaxRecipientsViewController(QObject *parent) : JWOptionRowController(parent)
 {
     bindOutlet(QStringLiteral("recipientsTokenField"), &m_recipientsTokenField);
 }
@@ -25,7 +24,7 @@ JWFaxRecipientsViewController::~JWFaxRecipientsViewController() = default;
 
 void JWFaxRecipientsViewController::awakeFromInterface()
 {
-    JWPrintOptionItemViewController::awakeFromInterface();
+    JWOptionRowController::awakeFromInterface();
     if (!m_recipientsTokenField)
         return;
     HXTokenField::Delegate delegate;
@@ -43,26 +42,21 @@ void JWFaxRecipientsViewController::awakeFromInterface()
 
 void JWFaxRecipientsViewController::setPrintInfo(const std::shared_ptr<HXPrintInfo> &printInfo)
 {
-    JWPrintOptionItemViewController::setPrintInfo(printInfo);
-    if (!printInfo)
-        return;
-    view();
-    QPointer<JWFaxRecipientsViewController> self(this);
-    m_tokens.push_back(printInfo->observe(QStringLiteral("faxRecipientList"), [self] {
-        if (self)
-            self->doUpdate();
-    }));
-    m_tokens.push_back(printInfo->observe(QStringLiteral("currentPrinter"), [self] {
-        if (self)
-            self->setPrintButtonState();
-    }));
-    setPrintButtonState();
-    if (m_recipientsTokenField) {
+    JWOptionRowController::setPrintInfo(printInfo);
+    if (printInfo && m_recipientsTokenField) {
         connect(m_recipientsTokenField, &HXTokenField::textDidChange, this,
                 &JWFaxRecipientsViewController::recipientsFieldChanged, Qt::UniqueConnection);
         connect(m_recipientsTokenField, &HXTokenField::didEndEditing, this,
                 &JWFaxRecipientsViewController::recipientsFieldEndedEditing, Qt::UniqueConnection);
     }
+}
+
+void JWFaxRecipientsViewController::observeValueForKeyPath(const QString &key)
+{
+    if (key == QLatin1String("currentPrinter"))
+        setPrintButtonState();
+    else
+        doUpdate();
 }
 
 void JWFaxRecipientsViewController::doUpdate()
@@ -163,8 +157,8 @@ void JWFaxRecipientsViewController::handleInvalidRecipient(const QString &number
     m_hasPendingAlert = true;
     QPointer<JWFaxRecipientsViewController> self(this);
     ShowAlert(m_recipientsTokenField->window(),
-              JWFillFormat(JWSecurityFaxWatermarkString(QStringLiteral("\"%@\" is not a valid fax number.")), number),
-              JWSecurityFaxWatermarkString(QStringLiteral("Please enter a valid fax number.")), [self](int) {
+              JWFillFormat(text(QStringLiteral("\"%@\" is not a valid fax number.")), number),
+              text(QStringLiteral("Please enter a valid fax number.")), [self](int) {
                   if (!self)
                       return;
                   if (self->m_recipientsTokenField)
@@ -177,17 +171,17 @@ QString JWFaxRecipientsViewController::summary()
 {
     const auto info = printInfo();
     if (m_recipientsTokenField && m_recipientsTokenField->tokenCount() > 0)
-        return JWFillFormat(JWSecurityFaxWatermarkString(QStringLiteral("Recipients:%@")),
+        return JWFillFormat(text(QStringLiteral("Recipients:%@")),
                             info ? info->faxToDisplayString() : QString());
-    return JWSecurityFaxWatermarkString(QStringLiteral("No Recipients"));
+    return text(QStringLiteral("No Recipients"));
 }
 
 QString JWFaxRecipientsViewController::summaryForPreset()
 {
-    if (!m_presetDict.contains(QStringLiteral("faxTo")))
+    if (!presetDict().contains(QStringLiteral("faxTo")))
         return QString();
-    return JWFillFormat(JWSecurityFaxWatermarkString(QStringLiteral("Recipients:%@")),
-                        m_presetDict.value(QStringLiteral("faxTo")).toString());
+    return JWFillFormat(text(QStringLiteral("Recipients:%@")),
+                        presetDict().value(QStringLiteral("faxTo")).toString());
 }
 
 // The desktop's address book, when one is installed; nothing otherwise.

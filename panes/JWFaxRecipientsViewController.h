@@ -3,17 +3,14 @@
 // button disabled while a fax queue has no valid recipient.
 #pragma once
 
-#include "panel/JWPrintOptionItemViewController.h"
+#include "JWOptionRowController.h"
+#include "JWSecurityFaxWatermarkStrings.h"
 
-#include "platform/hx/HXObservationToken.h"
-
-#include <QAbstractButton>
 #include <QPointer>
-#include <QVariantMap>
 
 #include "platform/hx/HXTokenField.h"
 
-class JWFaxRecipientsViewController : public JWPrintOptionItemViewController {
+class JWFaxRecipientsViewController : public JWOptionRowController {
     Q_OBJECT
 public:
     explicit JWFaxRecipientsViewController(QObject *parent = nullptr);
@@ -21,6 +18,8 @@ public:
 
     void awakeFromInterface() override;
     void setPrintInfo(const std::shared_ptr<HXPrintInfo> &printInfo) override;
+    // The field keeps what it holds when the print info comes; the Print button follows it.
+    void rebuild() override { setPrintButtonState(); }
     // The print info's number list into the field (an empty list leaves the field as it is).
     void doUpdate() override;
     void recipientsFieldChanged();
@@ -37,18 +36,24 @@ public:
     // "Recipients:%@" with the print info's names, or "No Recipients".
     QString summary() override;
     QString summaryForPreset() override;
-    void setPresetDict(const QVariantMap &dict) { m_presetDict = dict; }
+    QString stringsTable() const override { return JWSecurityFaxWatermarkTable(); }
     Q_INVOKABLE void launchContacts(QObject *sender = nullptr);
 
     HXTokenField *recipientsTokenField() const { return m_recipientsTokenField; }
     bool hasPendingAlert() const { return m_hasPendingAlert; }
+
+protected:
+    QStringList observedKeys() const override
+    {
+        return {QStringLiteral("faxRecipientList"), QStringLiteral("currentPrinter")};
+    }
+    // The list refreshes the field; a new printer only the Print button.
+    void observeValueForKeyPath(const QString &key) override;
 
 private:
     void setPrintButtonState();
     static QString numberOf(const QVariant &token);
 
     QPointer<HXTokenField> m_recipientsTokenField;
-    QVariantMap m_presetDict;
     bool m_hasPendingAlert = false;
-    std::vector<HXObservationToken> m_tokens;
 };

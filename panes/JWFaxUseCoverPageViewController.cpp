@@ -1,10 +1,8 @@
 #include "JWFaxUseCoverPageViewController.h"
 
-#include "JWSecurityFaxWatermarkStrings.h"
-
 #include "platform/hx/HXPrintInfo.h"
 
-JWFaxUseCoverPageViewController::JWFaxUseCoverPageViewController(QObject *parent) : JWPrintOptionItemViewController(parent)
+JWFaxUseCoverPageViewController::JWFaxUseCoverPageViewController(QObject *parent) : JWOptionRowController(parent)
 {
     bindOutlet(QStringLiteral("useCoverPageSwitch"), &m_useCoverPageSwitch);
 }
@@ -13,18 +11,9 @@ JWFaxUseCoverPageViewController::~JWFaxUseCoverPageViewController() = default;
 
 void JWFaxUseCoverPageViewController::setPrintInfo(const std::shared_ptr<HXPrintInfo> &printInfo)
 {
-    JWPrintOptionItemViewController::setPrintInfo(printInfo);
-    if (!printInfo)
-        return;
-    view();
-    QPointer<JWFaxUseCoverPageViewController> self(this);
-    m_token = printInfo->observe(QStringLiteral("faxUseCoverPage"), [self] {
-        if (self)
-            self->doUpdate();
-    });
-    if (m_useCoverPageSwitch)
+    JWOptionRowController::setPrintInfo(printInfo);
+    if (printInfo && m_useCoverPageSwitch)
         connect(m_useCoverPageSwitch, &QCheckBox::clicked, this, [this] { changeUseCoverPageSwitch(m_useCoverPageSwitch); });
-    doUpdate();
 }
 
 void JWFaxUseCoverPageViewController::doUpdate()
@@ -42,5 +31,5 @@ void JWFaxUseCoverPageViewController::changeUseCoverPageSwitch(QObject *)
 QString JWFaxUseCoverPageViewController::summary()
 {
     const bool use = printInfo() && printInfo()->faxUseCoverPage();
-    return JWSecurityFaxWatermarkString(use ? QStringLiteral("Use Cover Page") : QStringLiteral("No Cover Page"));
+    return text(use ? QStringLiteral("Use Cover Page") : QStringLiteral("No Cover Page"));
 }

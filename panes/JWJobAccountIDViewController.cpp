@@ -1,10 +1,10 @@
 #include "JWJobAccountIDViewController.h"
 
 #include "JWRememberedJobSecret.h"
-#include "JWSecurityFaxWatermarkStrings.h"
 
 #include "model/HXPrinterWrapper.h"
 #include "model/JWPrintInfoTypes.h"
+#include "model/helpers/JWHelpers.h"
 #include "panel/JWPrintOptionController.h"
 #include "platform/hx/HXNotificationCenter.h"
 #include "platform/hx/HXPrintInfo.h"
@@ -12,7 +12,7 @@
 
 const QString kJWPrintingSavedJobAccountIDPref = QStringLiteral("JWPrintingSavedJobAccountID");
 
-JWJobAccountIDViewController::JWJobAccountIDViewController(QObject *parent) : JWPrintOptionItemViewController(parent)
+JWJobAccountIDViewController::JWJobAccountIDViewController(QObject *parent) : JWOptionRowController(parent)
 {
     bindOutlet(QStringLiteral("useAccountIDSwitch"), &m_useAccountIDSwitch);
     bindOutlet(QStringLiteral("accountIDTextField"), &m_accountIDTextField);
@@ -22,29 +22,28 @@ JWJobAccountIDViewController::~JWJobAccountIDViewController() = default;
 
 void JWJobAccountIDViewController::setPrintInfo(const std::shared_ptr<HXPrintInfo> &printInfo)
 {
-    JWPrintOptionItemViewController::setPrintInfo(printInfo);
+    JWOptionRowController::setPrintInfo(printInfo);
     if (!printInfo)
         return;
-    view();
     if (m_accountIDTextField)
         connect(m_accountIDTextField, &QLineEdit::editingFinished, this,
                 &JWJobAccountIDViewController::jobAccountIDTextDidEndEditing, Qt::UniqueConnection);
     if (m_useAccountIDSwitch)
         connect(m_useAccountIDSwitch, &QCheckBox::clicked, this, [this] { useAccountIDSwitchSelected(m_useAccountIDSwitch); });
-    QPointer<JWJobAccountIDViewController> self(this);
-    for (const QString &key : {QStringLiteral("currentPrinter"), QStringLiteral("jobAccountID")})
-        m_tokens.push_back(printInfo->observe(key, [self, key] {
-            if (!self)
-                return;
-            // A printer comes with the switch as its print info has it; an ID taken away while
-            // the user just turned the switch on (nothing typed yet) leaves the switch as it is.
-            if (key == QLatin1String("currentPrinter"))
-                self->followPrintInfo();
-            self->updateJobAccountID();
-        }));
+}
+
+void JWJobAccountIDViewController::observeValueForKeyPath(const QString &key)
+{
+    if (key == QLatin1String("currentPrinter"))
+        followPrintInfo();
+    updateJobAccountID();
+}
+
+void JWJobAccountIDViewController::rebuild()
+{
     if (!m_remembered && !m_readingRemembered) {
         m_readingRemembered = true;
-        JWCopyRememberedJobSecret(kJWPrintingSavedJobAccountIDPref, JWSecurityFaxWatermarkString(QStringLiteral("Print job account ID")),
+        JWCopyRememberedJobSecret(kJWPrintingSavedJobAccountIDPref, text(QStringLiteral("Print job account ID")),
                                   this, [this](const QString &account) {
                                       m_readingRemembered = false;
                                       if (m_remembered)
@@ -76,9 +75,9 @@ void JWJobAccountIDViewController::updateJobAccountID()
         m_useAccountIDSwitch->setChecked(m_useAccountID);
         m_accountIDTextField->setEnabled(m_useAccountID);
     }
-    const QString text = accountIDString();
-    if (m_accountIDTextField->text() != text)
-        m_accountIDTextField->setText(text);
+    const QString shown = accountIDString();
+    if (m_accountIDTextField->text() != shown)
+        m_accountIDTextField->setText(shown);
 }
 
 QString JWJobAccountIDViewController::accountIDString() const
@@ -116,18 +115,17 @@ void JWJobAccountIDViewController::jobAccountIDTextDidEndEditing()
     const auto info = printInfo();
     if (!info || !fieldEnabled())
         return;
-    const QString text = m_accountIDTextField->text();
-    if (!text.isEmpty()) {
-        info->setJobAccountID(text);
+    const QString account = m_accountIDTextField->text();
+    if (!account.isEmpty()) {
+        info->setJobAccountID(account);
         // Remembered with the PIN in the secure store, never in the plain preferences.
-        m_remembered = text;
-        HXSecureStore::setSecretAsync(kJWPrintingSavedJobAccountIDPref, text,
-                                      JWSecurityFaxWatermarkString(QStringLiteral("Print job account ID")));
+        m_remembered = account;
+        HXSecureStore::setSecretAsync(kJWPrintingSavedJobAccountIDPref, account,
+                                      text(QStringLiteral("Print job account ID")));
         return;
     }
     ShowAlert(m_accountIDTextField->window(),
-              JWSecurityFaxWatermarkString(
-                  QStringLiteral("The value in the \"Account ID\" field is invalid. An Account ID must be entered.")),
+              text(QStringLiteral("The value in the \"Account ID\" field is invalid. An Account ID must be entered.")),
               QString(), nullptr);
 }
 
@@ -137,7 +135,7 @@ QString JWJobAccountIDViewController::summary()
     const QString account = info ? info->jobAccountID() : QString();
     if (!fieldEnabled() || account.isEmpty())
         return QStringLiteral("");
-    return JWFillFormat(JWSecurityFaxWatermarkString(QStringLiteral("Account ID: %@")), account);
+    return JWFillFormat(text(QStringLiteral("Account ID: %@")), account);
 }
 
 bool JWJobAccountIDViewController::shouldAllowPrint()

@@ -5,9 +5,8 @@
 // always there.
 #pragma once
 
-#include "panel/JWPrintOptionItemViewController.h"
-
-#include "platform/hx/HXObservationToken.h"
+#include "JWOptionRowController.h"
+#include "JWSecurityFaxWatermarkStrings.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -18,13 +17,15 @@
 // "JWPrintingSavedJobAccountID": the secure store's item, and the preference older panels used.
 extern const QString kJWPrintingSavedJobAccountIDPref;
 
-class JWJobAccountIDViewController : public JWPrintOptionItemViewController {
+class JWJobAccountIDViewController : public JWOptionRowController {
     Q_OBJECT
 public:
     explicit JWJobAccountIDViewController(QObject *parent = nullptr);
     ~JWJobAccountIDViewController() override;
 
     void setPrintInfo(const std::shared_ptr<HXPrintInfo> &printInfo) override;
+    // Asks the store for the remembered account ID (once per row), then the model to controls.
+    void rebuild() override;
     // Model to controls: the switch follows the row's own flag, the field shows accountIDString.
     void updateJobAccountID();
     // The print info's account ID, else the remembered one, else empty; never null.
@@ -37,12 +38,19 @@ public:
     // "Account ID: %@" while the field is enabled and an account ID is set; else empty.
     QString summary() override;
     bool shouldAllowPrint() override;
+    QString stringsTable() const override { return JWSecurityFaxWatermarkTable(); }
     // While the secure store has not answered for the remembered account ID.
     bool isReadingRememberedAccountID() const { return m_readingRemembered; }
 
     QCheckBox *useAccountIDSwitch() const { return m_useAccountIDSwitch; }
     QLineEdit *accountIDTextField() const { return m_accountIDTextField; }
     bool useAccountID() const { return m_useAccountID; }
+
+protected:
+    QStringList observedKeys() const override { return {QStringLiteral("currentPrinter"), QStringLiteral("jobAccountID")}; }
+    // A printer comes with the switch as its print info has it; an ID taken away while the user
+    // just turned the switch on (nothing typed yet) leaves the switch as it is.
+    void observeValueForKeyPath(const QString &key) override;
 
 private:
     bool fieldEnabled() const;
@@ -54,5 +62,4 @@ private:
     bool m_useAccountID = false;
     std::optional<QString> m_remembered; // asked once per row, without holding up the window
     bool m_readingRemembered = false;
-    std::vector<HXObservationToken> m_tokens;
 };

@@ -2,9 +2,9 @@
 
 #include "JWJobPINFormatter.h"
 #include "JWRememberedJobSecret.h"
-#include "JWSecurityFaxWatermarkStrings.h"
 
 #include "model/HXPrinterWrapper.h"
+#include "model/helpers/JWHelpers.h"
 #include "panel/JWPrintOptionController.h"
 #include "platform/hx/HXLayoutConstraint.h"
 #include "platform/hx/HXNotificationCenter.h"
@@ -17,7 +17,7 @@
 
 const QString kJWPrintingSavedJobPINKey = QStringLiteral("JWPrintingSavedJobPIN");
 
-JWJobPinViewController::JWJobPinViewController(QObject *parent) : JWPrintOptionItemViewController(parent)
+JWJobPinViewController::JWJobPinViewController(QObject *parent) : JWOptionRowController(parent)
 {
     bindOutlet(QStringLiteral("useJobPINSwitch"), &m_useJobPINSwitch);
     bindOutlet(QStringLiteral("jobPINTextField"), &m_jobPINTextField);
@@ -34,25 +34,21 @@ JWJobPINFormatter *JWJobPinViewController::formatter() const
 
 void JWJobPinViewController::setPrintInfo(const std::shared_ptr<HXPrintInfo> &printInfo)
 {
-    JWPrintOptionItemViewController::setPrintInfo(printInfo);
+    JWOptionRowController::setPrintInfo(printInfo);
     if (!printInfo)
         return;
-    view();
-    if (m_pinNotRememberedLabel)
-        m_pinNotRememberedLabel->hide();
     if (m_jobPINTextField)
         connect(m_jobPINTextField, &QLineEdit::editingFinished, this, &JWJobPinViewController::jobPINTextDidEndEditing,
                 Qt::UniqueConnection);
     if (m_useJobPINSwitch)
         connect(m_useJobPINSwitch, &QCheckBox::clicked, this, [this] { useJobPINSwitchSelected(m_useJobPINSwitch); });
-    QPointer<JWJobPinViewController> self(this);
-    for (const QString &key : {QStringLiteral("currentPrinter"), QStringLiteral("jobPIN")})
-        m_tokens.push_back(printInfo->observe(key, [self, key] {
-            if (self)
-                self->observeValueForKeyPath(key);
-        }));
-    observePrinter();
-    m_jobPINLength = m_observedPrinter ? m_observedPrinter->jobPINLength() : 0;
+}
+
+void JWJobPinViewController::rebuild()
+{
+    if (m_pinNotRememberedLabel)
+        m_pinNotRememberedLabel->hide();
+    m_jobPINLength = observedPrinter() ? observedPrinter()->jobPINLength() : 0;
     readRememberedPIN();
     setJobPINTextFieldSize();
     updateJobPIN();
@@ -63,7 +59,7 @@ void JWJobPinViewController::readRememberedPIN()
     if (m_remembered || m_readingRememberedPIN)
         return;
     m_readingRememberedPIN = true;
-    JWCopyRememberedJobSecret(kJWPrintingSavedJobPINKey, JWSecurityFaxWatermarkString(QStringLiteral("Print job PIN")), this,
+    JWCopyRememberedJobSecret(kJWPrintingSavedJobPINKey, text(QStringLiteral("Print job PIN")), this,
                               [this](const QString &pin) { rememberedPINArrived(pin); });
 }
 
@@ -96,27 +92,12 @@ bool JWJobPinViewController::rememberedFits() const
            && (m_jobPINLength == 0 || uint64_t(m_remembered->size()) == m_jobPINLength);
 }
 
-void JWJobPinViewController::observePrinter()
-{
-    m_printerToken.cancel();
-    const auto info = printInfo();
-    m_observedPrinter = info ? info->currentPrinter() : nullptr;
-    if (!m_observedPrinter)
-        return;
-    QPointer<JWJobPinViewController> self(this);
-    m_printerToken = m_observedPrinter->observe(QStringLiteral("jobPINLength"), [self] {
-        if (self)
-            self->observeValueForKeyPath(QStringLiteral("jobPINLength"));
-    });
-}
-
 void JWJobPinViewController::observeValueForKeyPath(const QString &key)
 {
     const auto info = printInfo();
     if (key == QLatin1String("currentPrinter")) {
-        observePrinter();
         updateJobPIN();
-        m_jobPINLength = m_observedPrinter ? m_observedPrinter->jobPINLength() : 0;
+        m_jobPINLength = observedPrinter() ? observedPrinter()->jobPINLength() : 0;
         setJobPINTextFieldSize();
     } else if (key == QLatin1String("jobPIN")) {
         updateJobPIN();
@@ -227,8 +208,7 @@ bool JWJobPinViewController::pinStringIsValid(const QString &pin)
             info->setJobPIN(pin);
         return true;
     }
-    const QString message = JWSecurityFaxWatermarkString(
-        QStringLiteral("The value in the \"PIN\" field is invalid. A PIN must be %d digits."))
+    const QString message = text(QStringLiteral("The value in the \"PIN\" field is invalid. A PIN must be %d digits."))
                                 .replace(QStringLiteral("%d"), LocalizedInteger(int32_t(m_jobPINLength)));
     QPointer<JWJobPinViewController> self(this);
     ShowAlert(m_jobPINTextField ? m_jobPINTextField->window() : nullptr, message, QString(), [self](int) {
@@ -243,11 +223,11 @@ bool JWJobPinViewController::pinStringIsValid(const QString &pin)
 void JWJobPinViewController::rememberPIN(const QString &pin)
 {
     m_remembered = pin;
-    HXSecureStore::setSecretAsync(kJWPrintingSavedJobPINKey, pin, JWSecurityFaxWatermarkString(QStringLiteral("Print job PIN")), this,
+    HXSecureStore::setSecretAsync(kJWPrintingSavedJobPINKey, pin, text(QStringLiteral("Print job PIN")), this,
                                   [this](HXSecureStore::Status status) {
                                       if (status == HXSecureStore::Status::Ok || !m_pinNotRememberedLabel)
                                           return;
-                                      m_pinNotRememberedLabel->setText(JWSecurityFaxWatermarkString(QStringLiteral(
+                                      m_pinNotRememberedLabel->setText(text(QStringLiteral(
                                           "This PIN is not remembered for your next print: no secure password store is "
                                           "available. The job keeps its PIN; nothing is lost.")));
                                       m_pinNotRememberedLabel->show();
@@ -258,9 +238,9 @@ void JWJobPinViewController::jobPINTextDidEndEditing()
 {
     if (!m_jobPINTextField || !m_jobPINTextField->isEnabled())
         return;
-    const QString text = m_jobPINTextField->text();
-    if (pinStringIsValid(text))
-        rememberPIN(text);
+    const QString pin = m_jobPINTextField->text();
+    if (pinStringIsValid(pin))
+        rememberPIN(pin);
 }
 
 QString JWJobPinViewController::summary()
@@ -269,7 +249,7 @@ QString JWJobPinViewController::summary()
     if (!m_jobPINTextField || !m_jobPINTextField->isEnabled() || !info || info->jobPIN().isEmpty())
         return QStringLiteral("");
     const QString masked(m_jobPINTextField->text().size(), QChar(0x2022));
-    return JWFillFormat(JWSecurityFaxWatermarkString(QStringLiteral("PIN: %@")), masked);
+    return JWFillFormat(text(QStringLiteral("PIN: %@")), masked);
 }
 
 bool JWJobPinViewController::shouldAllowPrint()

@@ -6,9 +6,8 @@
 // In the optional pane a switch turns the PIN on and off and follows the print info's PIN.
 #pragma once
 
-#include "panel/JWPrintOptionItemViewController.h"
-
-#include "platform/hx/HXObservationToken.h"
+#include "JWOptionRowController.h"
+#include "JWSecurityFaxWatermarkStrings.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -18,18 +17,19 @@
 #include <optional>
 
 #include "platform/hx/HXLayoutConstraint.h"
-class HXPrinterWrapper;
 class JWJobPINFormatter;
 
 extern const QString kJWPrintingSavedJobPINKey; // "JWPrintingSavedJobPIN": the secure store's item, and the old preference
 
-class JWJobPinViewController : public JWPrintOptionItemViewController {
+class JWJobPinViewController : public JWOptionRowController {
     Q_OBJECT
 public:
     explicit JWJobPinViewController(QObject *parent = nullptr);
     ~JWJobPinViewController() override;
 
     void setPrintInfo(const std::shared_ptr<HXPrintInfo> &printInfo) override;
+    // The printer's PIN length, the remembered PIN asked for (once per row), the model to controls.
+    void rebuild() override;
     // Model to controls.
     void updateJobPIN();
     // The print info's PIN, else the remembered one, else the row's made-up one; never null.
@@ -46,6 +46,7 @@ public:
     // "PIN: %@" with one bullet per digit while the field is enabled and a PIN is set; else empty.
     QString summary() override;
     bool shouldAllowPrint() override;
+    QString stringsTable() const override { return JWSecurityFaxWatermarkTable(); }
 
     QCheckBox *useJobPINSwitch() const { return m_useJobPINSwitch; }
     QLineEdit *jobPINTextField() const { return m_jobPINTextField; }
@@ -58,9 +59,12 @@ public:
     // While the secure store has not answered for the remembered PIN.
     bool isReadingRememberedPIN() const { return m_readingRememberedPIN; }
 
+protected:
+    QStringList observedKeys() const override { return {QStringLiteral("currentPrinter"), QStringLiteral("jobPIN")}; }
+    QStringList observedPrinterKeys() const override { return {QStringLiteral("jobPINLength")}; }
+    void observeValueForKeyPath(const QString &key) override;
+
 private:
-    void observeValueForKeyPath(const QString &key);
-    void observePrinter();
     void rememberPIN(const QString &pin);
     bool rememberedFits() const;
     void readRememberedPIN();
@@ -71,13 +75,10 @@ private:
     QPointer<QLineEdit> m_jobPINTextField;
     QPointer<QLabel> m_pinNotRememberedLabel;
     QPointer<HXLayoutConstraint> m_jobPINWidthConstraint;
-    std::shared_ptr<HXPrinterWrapper> m_observedPrinter;
     bool m_useJobPIN = false;
     uint64_t m_jobPINLength = 0;
     std::optional<QString> m_remembered; // read once per row
     bool m_readingRememberedPIN = false;
     QString m_madeUpPIN;
     bool m_printChecked = false; // the print check passed with the field's PIN
-    std::vector<HXObservationToken> m_tokens;
-    HXObservationToken m_printerToken;
 };

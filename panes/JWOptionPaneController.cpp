@@ -1,5 +1,6 @@
 #include "JWOptionPaneController.h"
 
+#include "model/HXPrinterWrapper.h"
 #include "model/helpers/JWHelpers.h"
 #include "panel/JWPopUpButton.h"
 #include "platform/hx/HXNotificationCenter.h"
@@ -217,4 +218,30 @@ void JWFillPopUpFromInterface(JWPopUpButton *popUp)
     }
     if (popUp->numberOfItems() > 0)
         popUp->selectItemAtIndex(0);
+}
+
+void JWOptionPaneController::observePrinterKeys()
+{
+    const auto info = printInfo();
+    if (!info || observedPrinterKeys().isEmpty())
+        return;
+    QPointer<JWOptionPaneController> self(this);
+    keepObservation(info->observe(QStringLiteral("currentPrinter"), [self] {
+        if (self)
+            self->followCurrentPrinter();
+    }));
+    followCurrentPrinter();
+}
+
+void JWOptionPaneController::followCurrentPrinter()
+{
+    m_printerObservations.clear();
+    const auto info = printInfo();
+    m_observedPrinter = info ? info->currentPrinter() : nullptr;
+    QPointer<JWOptionPaneController> self(this);
+    for (const QString &key : m_observedPrinter ? observedPrinterKeys() : QStringList())
+        m_printerObservations.push_back(m_observedPrinter->observe(key, [self, key] {
+            if (self)
+                self->observeValueForKeyPath(key);
+        }));
 }

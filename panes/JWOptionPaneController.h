@@ -103,4 +103,19 @@ protected:
     // separator under the last row shown. Answers that row (null when none is shown).
     static JWPrintOptionItemViewController *
     showRowsWithSeparatorsAfter(HXStackView *stack, const QList<std::pair<JWPrintOptionItemViewController *, bool>> &rows);
+
+    // The current printer's own keys the pane depends on (as a row's observedPrinterKeys); none
+    // in the base. A pane with some calls observePrinterKeys() from setPrintInfo, after the
+    // base's: each of their changes then goes to observeValueForKeyPath, on the printer
+    // "currentPrinter" names (read the print info's printer when hearing of "currentPrinter":
+    // observedPrinter() moves after the pane's own keys are told).
+    virtual QStringList observedPrinterKeys() const { return {}; }
+    void observePrinterKeys();
+    std::shared_ptr<class HXPrinterWrapper> observedPrinter() const { return m_observedPrinter; }
+
+private:
+    void followCurrentPrinter();
+
+    std::shared_ptr<class HXPrinterWrapper> m_observedPrinter;
+    std::vector<HXObservationToken> m_printerObservations;
 };

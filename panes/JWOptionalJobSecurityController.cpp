@@ -1,14 +1,9 @@
 #include "JWOptionalJobSecurityController.h"
 
-#include "JWJobAccountIDViewController.h"
-#include "JWJobPinViewController.h"
-#include "JWSecurityFaxWatermarkStrings.h"
-
 #include "model/HXPrinterWrapper.h"
 #include "platform/hx/HXPrintInfo.h"
 
-JWOptionalJobSecurityController::JWOptionalJobSecurityController(QObject *parent)
-    : JWDisclosurePrintOptionController(parent)
+JWOptionalJobSecurityController::JWOptionalJobSecurityController(QObject *parent) : JWOptionPaneController(parent)
 {
     bindOutlet(QStringLiteral("optionalJobSecurityView"), &m_optionalJobSecurityView);
     bindOutlet(QStringLiteral("optionalJobSecurityStackView"), &m_optionalJobSecurityStackView);
@@ -18,65 +13,43 @@ JWOptionalJobSecurityController::JWOptionalJobSecurityController(QObject *parent
 
 JWOptionalJobSecurityController::~JWOptionalJobSecurityController() = default;
 
+QStringList JWOptionalJobSecurityController::observedKeys() const
+{
+    return {QStringLiteral("currentPrinter"), QStringLiteral("jobAccountID"), QStringLiteral("jobPIN")};
+}
+
+QStringList JWOptionalJobSecurityController::observedPrinterKeys() const
+{
+    return {QStringLiteral("jobAccountIDOptions"), QStringLiteral("jobPINOptions")};
+}
+
 void JWOptionalJobSecurityController::awakeFromInterface()
 {
-    JWDisclosurePrintOptionController::awakeFromInterface();
-    JWLocalizeViewTexts(viewIfLoaded());
-    JWJobSecurityRows::stack(m_optionalJobSecurityStackView, m_jobAccountIDViewController, m_jobPINViewController, true);
+    JWOptionPaneController::awakeFromInterface();
+    stackRowsWithSeparatorsAfter(m_optionalJobSecurityStackView, rowsInStackOrder());
     setSummaryText(summaryForOptions());
 }
 
 void JWOptionalJobSecurityController::setPrintInfo(const std::shared_ptr<HXPrintInfo> &printInfo)
 {
-    JWDisclosurePrintOptionController::setPrintInfo(printInfo);
+    JWOptionPaneController::setPrintInfo(printInfo);
     if (!printInfo)
         return;
-    view();
-    if (m_jobAccountIDViewController)
-        m_jobAccountIDViewController->setPrintInfo(printInfo);
-    if (m_jobPINViewController)
-        m_jobPINViewController->setPrintInfo(printInfo);
-    QPointer<JWOptionalJobSecurityController> self(this);
-    for (const QString &key : {QStringLiteral("currentPrinter"), QStringLiteral("jobAccountID"), QStringLiteral("jobPIN")})
-        m_tokens.push_back(printInfo->observe(key, [self, key] {
-            if (self)
-                self->observedChange(key == QLatin1String("currentPrinter"));
-        }));
-    observePrinter();
-    m_jobPINLength = m_observedPrinter ? m_observedPrinter->jobPINLength() : 0;
+    observePrinterKeys();
+    const auto printer = printInfo->currentPrinter();
+    m_jobPINLength = printer ? printer->jobPINLength() : 0;
     updateJobSecurityViews();
-    // What the print info came with (an application's account ID) shows in the summary at once.
-    setSummaryText(summaryForOptions());
 }
 
-void JWOptionalJobSecurityController::observePrinter()
+void JWOptionalJobSecurityController::observeValueForKeyPath(const QString &key)
 {
-    m_printerTokens.clear();
-    const auto info = printInfo();
-    m_observedPrinter = info ? info->currentPrinter() : nullptr;
-    if (!m_observedPrinter)
-        return;
-    QPointer<JWOptionalJobSecurityController> self(this);
-    for (const QString &key : {QStringLiteral("jobAccountIDOptions"), QStringLiteral("jobPINOptions")})
-        m_printerTokens.push_back(m_observedPrinter->observe(key, [self] {
-            if (self)
-                self->observedChange(false);
-        }));
-}
-
-void JWOptionalJobSecurityController::observedChange(bool printerChanged)
-{
-    if (printerChanged) {
-        observePrinter();
-        m_jobPINLength = m_observedPrinter ? m_observedPrinter->jobPINLength() : 0;
+    if (key == QLatin1String("currentPrinter")) {
+        const auto info = printInfo();
+        const auto printer = info ? info->currentPrinter() : nullptr;
+        m_jobPINLength = printer ? printer->jobPINLength() : 0;
         updateJobSecurityViews();
     }
-    setSummaryText(summaryForOptions());
-}
-
-void JWOptionalJobSecurityController::doUpdate()
-{
-    setSummaryText(summaryForOptions());
+    doUpdate();
 }
 
 QString JWOptionalJobSecurityController::summaryForOptions()
@@ -90,18 +63,19 @@ QString JWOptionalJobSecurityController::summaryForOptions()
         p = m_jobPINViewController->summary();
     QString result = a;
     if (!a.isEmpty() && !p.isEmpty())
-        result += JWSecurityFaxWatermarkString(QStringLiteral(" • "));
+        result += text(QStringLiteral(" • "));
     result += p;
-    return result.isEmpty() ? JWSecurityFaxWatermarkString(QStringLiteral("None")) : result;
+    return result.isEmpty() ? text(QStringLiteral("None")) : result;
 }
 
 void JWOptionalJobSecurityController::updateJobSecurityViews()
 {
     const auto info = printInfo();
     const auto printer = info ? info->currentPrinter() : nullptr;
-    JWJobSecurityRows::show(m_optionalJobSecurityStackView, m_jobAccountIDViewController, m_jobPINViewController,
-                            printer && printer->jobAccountIDOptions() == kJWJobSecurityOptional,
-                            printer && printer->jobPINOptions() == kJWJobSecurityOptional);
+    showRowsWithSeparatorsAfter(
+        m_optionalJobSecurityStackView,
+        {{m_jobAccountIDViewController, printer && printer->jobAccountIDOptions() == kJWJobSecurityOptional},
+         {m_jobPINViewController, printer && printer->jobPINOptions() == kJWJobSecurityOptional}});
 }
 
 bool JWOptionalJobSecurityController::shouldAllowPrint()
@@ -110,6 +84,14 @@ bool JWOptionalJobSecurityController::shouldAllowPrint()
     const auto printer = info ? info->currentPrinter() : nullptr;
     if (!printer)
         return true;
-    return JWJobSecurityRows::allowPrint(m_jobAccountIDViewController, printer->jobAccountIDOptions(),
-                                         m_jobPINViewController, printer->jobPINOptions(), kJWJobSecurityOptional);
+    return JWJobSecurityRowsAllowPrint(m_jobAccountIDViewController, printer->jobAccountIDOptions(),
+                                       m_jobPINViewController, printer->jobPINOptions(), kJWJobSecurityOptional);
+}
+
+bool JWJobSecurityRowsAllowPrint(JWPrintOptionController *accountRow, int64_t accountLevel,
+                                 JWPrintOptionController *pinRow, int64_t pinLevel, int64_t level)
+{
+    const bool account = accountLevel != level || !accountRow || accountRow->shouldAllowPrint();
+    const bool pin = pinLevel != level || !pinRow || pinRow->shouldAllowPrint();
+    return account && pin;
 }

@@ -2,18 +2,16 @@
 // ID or a PIN if the user wants one: each row with its switch.
 #pragma once
 
-#include "panel/JWDisclosurePrintOptionController.h"
+#include "JWJobAccountIDViewController.h"
+#include "JWJobPinViewController.h"
+#include "JWOptionPaneController.h"
+#include "JWSecurityFaxWatermarkStrings.h"
 
-#include "platform/hx/HXObservationToken.h"
 #include "platform/hx/HXStackView.h"
 
 #include <QPointer>
 
-class HXPrinterWrapper;
-#include "JWJobAccountIDViewController.h"
-#include "JWJobPinViewController.h"
-
-class JWOptionalJobSecurityController : public JWDisclosurePrintOptionController {
+class JWOptionalJobSecurityController : public JWOptionPaneController {
     Q_OBJECT
 public:
     explicit JWOptionalJobSecurityController(QObject *parent = nullptr);
@@ -22,9 +20,10 @@ public:
     QString defaultInterfaceName() const override { return QStringLiteral("ui/JWOptionalJobSecurity"); }
     void awakeFromInterface() override;
     void setPrintInfo(const std::shared_ptr<HXPrintInfo> &printInfo) override;
-    void doUpdate() override;
+    QString stringsTable() const override { return JWSecurityFaxWatermarkTable(); }
     // The optional rows' lines joined with " • ", or "None"; never empty.
     QString summaryForOptions();
+    QString paneSummary() override { return summaryForOptions(); }
     void updateJobSecurityViews();
     // Asks the optional rows; a row the printer does not offer as optional is neither asked nor
     // committed.
@@ -35,27 +34,24 @@ public:
     JWJobPinViewController *jobPINViewController() const { return m_jobPINViewController; }
     uint64_t jobPINLength() const { return m_jobPINLength; }
 
-private:
-    void observePrinter();
-    void observedChange(bool printerChanged);
+protected:
+    RowList rowsInStackOrder() const override { return {m_jobAccountIDViewController, m_jobPINViewController}; }
+    QStringList observedKeys() const override;
+    QStringList observedPrinterKeys() const override;
+    // A new printer also brings its rows and PIN length.
+    void observeValueForKeyPath(const QString &key) override;
+    // The summary reads the rows' fields: they take each change first.
+    bool observesAfterRows() const override { return true; }
 
+private:
     QPointer<QWidget> m_optionalJobSecurityView;
     QPointer<HXStackView> m_optionalJobSecurityStackView;
     QPointer<JWJobAccountIDViewController> m_jobAccountIDViewController;
     QPointer<JWJobPinViewController> m_jobPINViewController;
-    std::shared_ptr<HXPrinterWrapper> m_observedPrinter;
     uint64_t m_jobPINLength = 0;
-    std::vector<HXObservationToken> m_tokens;
-    std::vector<HXObservationToken> m_printerTokens;
 };
 
-// Shared by both job security panes: stacks the two rows (each with its separator) and shows the
-// rows whose level is `level`, hiding the separator under the last one shown.
-namespace JWJobSecurityRows {
-void stack(HXStackView *stack, JWPrintOptionController *accountRow, JWPrintOptionController *pinRow, bool spacers);
-void show(HXStackView *stack, JWPrintOptionController *accountRow, JWPrintOptionController *pinRow, bool accountShown,
-          bool pinShown);
-// Asks both rows (each may commit its field and alert), but only those at `level`.
-bool allowPrint(JWPrintOptionController *accountRow, int64_t accountLevel, JWPrintOptionController *pinRow,
-                int64_t pinLevel, int64_t level);
-} // namespace JWJobSecurityRows
+// Shared by both job security panes: asks both rows (each may commit its field and alert), but
+// only those the printer offers at `level`.
+bool JWJobSecurityRowsAllowPrint(JWPrintOptionController *accountRow, int64_t accountLevel,
+                                 JWPrintOptionController *pinRow, int64_t pinLevel, int64_t level);

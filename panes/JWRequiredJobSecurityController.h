@@ -1,20 +1,18 @@
-// The job security pane of the printer section, for a printer that will not print without an
-// account ID or a PIN: a warning and the rows the printer requires.
+// The job security row of the printer section, for a printer that will not print without an
+// account ID or a PIN: a warning and the rows the printer requires, stacked in the row itself.
 #pragma once
 
-#include "panel/JWPrintOptionController.h"
+#include "JWJobAccountIDViewController.h"
+#include "JWJobPinViewController.h"
+#include "JWOptionRowController.h"
+#include "JWSecurityFaxWatermarkStrings.h"
 
-#include "platform/hx/HXObservationToken.h"
 #include "platform/hx/HXStackView.h"
 
 #include <QLabel>
 #include <QPointer>
 
-class HXPrinterWrapper;
-#include "JWJobAccountIDViewController.h"
-#include "JWJobPinViewController.h"
-
-class JWRequiredJobSecurityController : public JWPrintOptionController {
+class JWRequiredJobSecurityController : public JWOptionRowController {
     Q_OBJECT
 public:
     explicit JWRequiredJobSecurityController(QObject *parent = nullptr);
@@ -23,6 +21,8 @@ public:
     QString defaultInterfaceName() const override { return QStringLiteral("ui/JWRequiredJobSecurity"); }
     void awakeFromInterface() override;
     void setPrintInfo(const std::shared_ptr<HXPrintInfo> &printInfo) override;
+    void rebuild() override { updateJobSecurityViews(); }
+    QString stringsTable() const override { return JWSecurityFaxWatermarkTable(); }
     // Row visibility and the warning for the current printer's levels.
     void updateJobSecurityViews();
     // Shown while the printer requires an account ID or a PIN.
@@ -35,15 +35,15 @@ public:
     JWJobPinViewController *jobPINViewController() const { return m_jobPINViewController; }
     QLabel *warningLabel() const { return m_warningLabel; }
 
-private:
-    void observePrinter();
+protected:
+    QStringList observedKeys() const override { return {QStringLiteral("currentPrinter")}; }
+    QStringList observedPrinterKeys() const override;
+    void observeValueForKeyPath(const QString &) override { updateJobSecurityViews(); }
 
+private:
     QPointer<QWidget> m_requiredJobSecurityView;
     QPointer<HXStackView> m_requiredJobSecurityStackView;
     QPointer<JWJobAccountIDViewController> m_jobAccountIDViewController;
     QPointer<JWJobPinViewController> m_jobPINViewController;
     QPointer<QLabel> m_warningLabel;
-    std::shared_ptr<HXPrinterWrapper> m_observedPrinter;
-    HXObservationToken m_currentPrinterToken;
-    std::vector<HXObservationToken> m_printerTokens;
 };

@@ -1,15 +1,17 @@
-// The texts of the job-security, fax and watermark panes: looked up by their English wording in
-// the family's own string table, English as the fallback.
+// The texts of the job-security, fax and watermark panes: their family's string table, and the
+// one-argument formats their summaries and alerts fill with what the user typed.
 #pragma once
 
-#include "model/helpers/JWHelpers.h"
+#include <QString>
 
-inline QString JWSecurityFaxWatermarkString(const QString &english)
+// The family's string table (stringsTable() of its panes and rows).
+inline QString JWSecurityFaxWatermarkTable()
 {
-    return jwGetLocalizedString(english, QStringLiteral("JWSecurityFaxWatermark"));
+    return QStringLiteral("JWSecurityFaxWatermark");
 }
 
-// Fills the first "%@" of a localized format with argument (the formats here take one text).
+// Fills the first "%@" of a localized format with argument, taken as it stands (a number, a
+// name, a text the user typed: never looked up).
 inline QString JWFillFormat(const QString &format, const QString &argument)
 {
     QString result = format;
@@ -17,28 +19,4 @@ inline QString JWFillFormat(const QString &format, const QString &argument)
     if (at >= 0)
         result.replace(at, 2, argument);
     return result;
-}
-
-#include <QAbstractButton>
-#include <QLabel>
-#include <QLineEdit>
-#include <QWidget>
-
-// Localizes the texts and tool tips a description gave the widgets under root.
-inline void JWLocalizeViewTexts(QWidget *root)
-{
-    if (!root)
-        return;
-    QList<QWidget *> widgets = root->findChildren<QWidget *>();
-    widgets.prepend(root);
-    for (QWidget *w : widgets) {
-        if (!w->toolTip().isEmpty())
-            w->setToolTip(JWSecurityFaxWatermarkString(w->toolTip()));
-        if (auto *label = qobject_cast<QLabel *>(w); label && !label->text().isEmpty())
-            label->setText(JWSecurityFaxWatermarkString(label->text()));
-        else if (auto *button = qobject_cast<QAbstractButton *>(w); button && !button->text().isEmpty())
-            button->setText(JWSecurityFaxWatermarkString(button->text()));
-        else if (auto *edit = qobject_cast<QLineEdit *>(w); edit && !edit->placeholderText().isEmpty())
-            edit->setPlaceholderText(JWSecurityFaxWatermarkString(edit->placeholderText()));
-    }
 }

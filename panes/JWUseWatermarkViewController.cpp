@@ -2,7 +2,7 @@
 
 #include "platform/hx/HXPrintInfo.h"
 
-JWUseWatermarkViewController::JWUseWatermarkViewController(QObject *parent) : JWPrintOptionItemViewController(parent)
+JWUseWatermarkViewController::JWUseWatermarkViewController(QObject *parent) : JWOptionRowController(parent)
 {
     bindOutlet(QStringLiteral("onOffSwitch"), &m_onOffSwitch);
 }
@@ -11,20 +11,13 @@ JWUseWatermarkViewController::~JWUseWatermarkViewController() = default;
 
 void JWUseWatermarkViewController::setPrintInfo(const std::shared_ptr<HXPrintInfo> &printInfo)
 {
-    JWPrintOptionItemViewController::setPrintInfo(printInfo);
+    JWOptionRowController::setPrintInfo(printInfo);
     if (!printInfo)
         return;
-    view();
-    QPointer<JWUseWatermarkViewController> self(this);
-    m_token = printInfo->observe(QStringLiteral("watermarkLocation"), [self] {
-        if (self)
-            self->doUpdate();
-    });
     if (m_onOffSwitch)
         connect(m_onOffSwitch, &QCheckBox::clicked, this, [this] { changeWatermarkOnOffSwitch(m_onOffSwitch); });
     const int32_t location = printInfo->watermarkLocation();
     m_watermarkLocation = location != 0 ? location : 2;
-    doUpdate();
 }
 
 void JWUseWatermarkViewController::doUpdate()

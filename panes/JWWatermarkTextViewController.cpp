@@ -1,7 +1,6 @@
 #include "JWWatermarkTextViewController.h"
 
-#include "JWSecurityFaxWatermarkStrings.h"
-
+#include "model/helpers/JWHelpers.h"
 #include "platform/hx/HXPrintInfo.h"
 #include "platform/hx/HXRTF.h"
 #include "platform/printing/JWWatermark.h"
@@ -26,7 +25,7 @@ QString JWWatermarkLocationImagePath(bool portrait, int segment)
              QString::fromLatin1(kJWWatermarkLocationImageNames[segment]));
 }
 
-JWWatermarkTextViewController::JWWatermarkTextViewController(QObject *parent) : JWPrintOptionItemViewController(parent)
+JWWatermarkTextViewController::JWWatermarkTextViewController(QObject *parent) : JWOptionRowController(parent)
 {
     bindOutlet(QStringLiteral("showFontsButton"), &m_showFontsButton);
     bindOutlet(QStringLiteral("watermarkTextField"), &m_watermarkTextField);
@@ -41,7 +40,7 @@ JWWatermarkTextViewController::~JWWatermarkTextViewController()
 
 void JWWatermarkTextViewController::awakeFromInterface()
 {
-    JWPrintOptionItemViewController::awakeFromInterface();
+    JWOptionRowController::awakeFromInterface();
     if (QWidget *v = viewIfLoaded()) {
         v->installEventFilter(this);
         for (QWidget *child : v->findChildren<QWidget *>())
@@ -51,24 +50,13 @@ void JWWatermarkTextViewController::awakeFromInterface()
 
 void JWWatermarkTextViewController::setPrintInfo(const std::shared_ptr<HXPrintInfo> &printInfo)
 {
-    JWPrintOptionItemViewController::setPrintInfo(printInfo);
+    if (printInfo) {
+        const int32_t location = printInfo->watermarkLocation();
+        m_watermarkLocation = location != 0 ? location : 2;
+    }
+    JWOptionRowController::setPrintInfo(printInfo);
     if (!printInfo)
         return;
-    view();
-    const int32_t location = printInfo->watermarkLocation();
-    m_watermarkLocation = location != 0 ? location : 2;
-    QPointer<JWWatermarkTextViewController> self(this);
-    for (const QString &key : {QStringLiteral("watermarkText"), QStringLiteral("watermarkLocation"),
-                              QStringLiteral("watermarkJustification"), QStringLiteral("paperOrientation")})
-        m_tokens.push_back(printInfo->observe(key, [self, key] {
-            if (!self || !self->printInfo())
-                return;
-            if (key == QLatin1String("watermarkLocation") && self->printInfo()->watermarkLocation() != 0)
-                self->m_watermarkLocation = self->printInfo()->watermarkLocation();
-            if (key == QLatin1String("paperOrientation"))
-                self->updateLocationImages();
-            self->doUpdate();
-        }));
     if (m_watermarkTextField)
         connect(m_watermarkTextField, &QLineEdit::textEdited, this, &JWWatermarkTextViewController::watermarkTextDidChange);
     if (m_justificationSegmentedControl)
@@ -77,6 +65,28 @@ void JWWatermarkTextViewController::setPrintInfo(const std::shared_ptr<HXPrintIn
     if (m_locationSegmentedControl)
         connect(m_locationSegmentedControl, &HXSegmentedControl::activated, this,
                 &JWWatermarkTextViewController::changeLocationSegmentedControl);
+}
+
+QStringList JWWatermarkTextViewController::observedKeys() const
+{
+    return {QStringLiteral("watermarkText"), QStringLiteral("watermarkLocation"), QStringLiteral("watermarkJustification"),
+            QStringLiteral("paperOrientation")};
+}
+
+void JWWatermarkTextViewController::observeValueForKeyPath(const QString &key)
+{
+    const auto info = printInfo();
+    if (!info)
+        return;
+    if (key == QLatin1String("watermarkLocation") && info->watermarkLocation() != 0)
+        m_watermarkLocation = info->watermarkLocation();
+    if (key == QLatin1String("paperOrientation"))
+        updateLocationImages();
+    doUpdate();
+}
+
+void JWWatermarkTextViewController::rebuild()
+{
     updateLocationImages();
     doUpdate();
 }
@@ -214,40 +224,40 @@ bool JWWatermarkTextViewController::eventFilter(QObject *watched, QEvent *event)
     // remembered location or justification.
     if (event->type() == QEvent::MouseButtonPress && mouseDown())
         return true;
-    return JWPrintOptionItemViewController::eventFilter(watched, event);
+    return JWOptionRowController::eventFilter(watched, event);
 }
 
 QString JWWatermarkTextViewController::summary()
 {
     const auto info = printInfo();
-    const QString text = info ? info->watermarkText().string() : QString();
-    const QString separator = JWSecurityFaxWatermarkString(QStringLiteral(" • "));
+    const QString shownText = info ? info->watermarkText().string() : QString();
+    const QString separator = text(QStringLiteral(" • "));
     const QString justification =
         m_justificationSegmentedControl ? m_justificationSegmentedControl->toolTipForSegment(m_justificationSegmentedControl->selectedSegment())
                                         : QString();
     const QString location =
         m_locationSegmentedControl ? m_locationSegmentedControl->toolTipForSegment(m_locationSegmentedControl->selectedSegment())
                                    : QString();
-    return JWFillFormat(JWSecurityFaxWatermarkString(QStringLiteral("\"%@\"")), text) + separator + QStringLiteral(" ") +
-           JWFillFormat(JWSecurityFaxWatermarkString(QStringLiteral("%@")), justification) + separator +
-           QStringLiteral(" ") + JWFillFormat(JWSecurityFaxWatermarkString(QStringLiteral("%@")), location);
+    return JWFillFormat(text(QStringLiteral("\"%@\"")), shownText) + separator + QStringLiteral(" ") +
+           JWFillFormat(text(QStringLiteral("%@")), justification) + separator +
+           QStringLiteral(" ") + JWFillFormat(text(QStringLiteral("%@")), location);
 }
 
 QString JWWatermarkTextViewController::summaryForPreset()
 {
     QString result;
     const QString justificationKey = QStringLiteral("com.zelto.print.watermark.justification");
-    if (m_presetDict.contains(justificationKey)) {
+    if (presetDict().contains(justificationKey)) {
         bool ok = false;
-        const int value = m_presetDict.value(justificationKey).toInt(&ok);
+        const int value = presetDict().value(justificationKey).toInt(&ok);
         if (ok && value >= 0 && value <= 3)
-            JWAppendToSummaryString(JWSecurityFaxWatermarkString(QString::fromUtf8(kJWWatermarkJustificationNames[value])),
+            JWAppendToSummaryString(text(QString::fromUtf8(kJWWatermarkJustificationNames[value])),
                                     result);
     }
     const QString textKey = QStringLiteral("com.zelto.print.watermark.text");
-    if (m_presetDict.contains(textKey))
-        JWAppendToSummaryString(JWFillFormat(JWSecurityFaxWatermarkString(QStringLiteral("\"%@\"")),
-                                             HXRTF::read(m_presetDict.value(textKey).toByteArray()).string()),
+    if (presetDict().contains(textKey))
+        JWAppendToSummaryString(JWFillFormat(text(QStringLiteral("\"%@\"")),
+                                             HXRTF::read(presetDict().value(textKey).toByteArray()).string()),
                                 result);
     return result.isNull() ? QStringLiteral("") : result;
 }

@@ -3,22 +3,21 @@
 // it on at the location the row remembers and puts the cursor into the text.
 #pragma once
 
-#include "panel/JWPrintOptionItemViewController.h"
+#include "JWOptionRowController.h"
+#include "JWSecurityFaxWatermarkStrings.h"
 
 #include "platform/hx/HXAttributedString.h"
-#include "platform/hx/HXObservationToken.h"
 #include "platform/hx/HXSegmentedControl.h"
 
 #include <QAbstractButton>
 #include <QFontDialog>
 #include <QLineEdit>
 #include <QPointer>
-#include <QVariantMap>
 
 // The picture of a location segment (0 top ... 4 centre) for a portrait or landscape page.
 QString JWWatermarkLocationImagePath(bool portrait, int segment);
 
-class JWWatermarkTextViewController : public JWPrintOptionItemViewController {
+class JWWatermarkTextViewController : public JWOptionRowController {
     Q_OBJECT
 public:
     explicit JWWatermarkTextViewController(QObject *parent = nullptr);
@@ -26,6 +25,8 @@ public:
 
     void awakeFromInterface() override;
     void setPrintInfo(const std::shared_ptr<HXPrintInfo> &printInfo) override;
+    // The location segments' pictures, then the model to controls.
+    void rebuild() override;
     void doUpdate() override;
     // Every edit: the field's text, in the chosen font, becomes the print info's text.
     void watermarkTextDidChange();
@@ -41,7 +42,7 @@ public:
     QFont drawnFont() const;
     QString summary() override;
     QString summaryForPreset() override;
-    void setPresetDict(const QVariantMap &dict) { m_presetDict = dict; }
+    QString stringsTable() const override { return JWSecurityFaxWatermarkTable(); }
 
     QAbstractButton *showFontsButton() const { return m_showFontsButton; }
     QLineEdit *watermarkTextField() const { return m_watermarkTextField; }
@@ -54,6 +55,9 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    QStringList observedKeys() const override;
+    // The location remembered while on, the segments' pictures for the paper's orientation.
+    void observeValueForKeyPath(const QString &key) override;
 
 private:
     void applyFont(const QFont &font);
@@ -64,8 +68,6 @@ private:
     QPointer<HXSegmentedControl> m_locationSegmentedControl;
     QPointer<QFontDialog> m_fontPanel;
     HXTextAttributes m_attributes; // of the whole text
-    QVariantMap m_presetDict;
     int32_t m_watermarkLocation = 2;
     bool m_updating = false;
-    std::vector<HXObservationToken> m_tokens;
 };
