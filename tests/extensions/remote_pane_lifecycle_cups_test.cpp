@@ -3,6 +3,7 @@
 // printing goes on, Cancel meanwhile frees nothing still in use and leaves no late write behind,
 // and one panel's dead service leaves another panel's panes alone.
 #include "FakeRemoteService.h"
+#include "QueuedInput.h"
 
 #include "extensions/JWBasePDEPlugin.h"
 #include "extensions/JWRemotePDE.h"
@@ -17,6 +18,7 @@
 #include "support/PanelSetUp.h"
 #include "support/PrintSystem.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -198,6 +200,45 @@ TEST_F(RemotePaneLifecycle, CancelWhileTheSheetsWriteWaitsDiscardsTheLateWrite)
     QVariant value;
     JWPrintSettingsGetValue(p->info->JWPrintSettings(), key, &value);
     EXPECT_FALSE(value.isValid()) << "the write landed after Cancel: " << value.toString().toStdString();
+}
+
+// The vendor pane's first load waits for its service to connect. A Cancel the window system
+// queued before that wait began ends the panel, and the application frees it: nothing of the
+// freed panel runs once the wait is over, and the Cancel is not lost.
+TEST_F(RemotePaneLifecycle, CancelWhileTheFirstLoadWaitsForItsServiceFreesNothingInUse)
+{
+    struct LauncherScope {
+        ~LauncherScope() { HXRemoteViewController::setServiceLauncher({}); }
+    } launcherScope;
+    auto p = std::make_unique<Panel>();
+    ASSERT_TRUE(setApplicationPrinter(p->info, QStringLiteral("fendrel_vendor")));
+    p->panel = std::make_unique<JWPrintPanelController>(QStringLiteral("ui/JWPrintPanel"));
+    Panel *raw = p.get();
+    QObject::connect(p->panel.get(), &JWPrintPanelController::dialogDone, p->panel.get(), [raw](int code) {
+        raw->ended.append(code);
+        QTimer::singleShot(0, &raw->scope, [raw] { raw->panel.reset(); });
+    });
+    QElapsedTimer clock;
+    clock.start();
+    qint64 launchedAt = -1, cancelledAt = -1;
+    bool queued = false;
+    // The service is started and never connects: the load waits its full time.
+    HXRemoteViewController::setServiceLauncher([&](const HXRemoteViewControllerParameters &, const QString &) {
+        launchedAt = clock.elapsed();
+        queued = raw->panel && queueClick(raw->panel->cancelButton());
+        return true;
+    });
+    p->panel->prepareTrellisPrintWindow(p->info, 0, {});
+    QDialog *window = p->panel->panelWindow();
+    ASSERT_TRUE(window);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QObject::connect(p->panel->cancelButton(), &QAbstractButton::clicked, &p->scope, [&] { cancelledAt = clock.elapsed(); });
+    EXPECT_TRUE(processEventsUntil([&] { return !raw->panel; }, 20000)) << "the application freed the panel";
+    ASSERT_GE(launchedAt, 0) << "the vendor pane asked for its service";
+    EXPECT_TRUE(queued) << "the click was queued on the shown Cancel button";
+    EXPECT_GE(cancelledAt, 0) << "the Cancel was handled";
+    EXPECT_EQ(p->ended, QList<int>{0}) << "Cancel ended the panel once";
 }
 
 TEST_F(RemotePaneLifecycle, OnePanelsDeadServiceLeavesTheOtherPanelsPanesAlone)
