@@ -110,6 +110,34 @@ TEST_F(RemotePaneLifecycle, PrintWithAStoppedServiceEndsThePaneTellsTheUserAndPr
         ::kill(pid, SIGKILL);
 }
 
+// While Print waits for the stopped service's reply (up to its deadline), the panel still takes
+// the user's input: a Cancel the window system queued meanwhile is handled at once, and ends the
+// panel, once, when the check's frame has returned.
+TEST_F(RemotePaneLifecycle, PrintWithAStoppedServiceStillTakesTheUsersCancel)
+{
+    auto p = open();
+    ASSERT_TRUE(p);
+    ASSERT_EQ(p->remotePanes().size(), 1u);
+    QDialog *window = p->panel->panelWindow();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const pid_t pid = p->servicePid();
+    ASSERT_GT(pid, 0);
+    QElapsedTimer clock;
+    qint64 cancelledAt = -1;
+    QObject::connect(p->panel->cancelButton(), &QAbstractButton::clicked, &p->scope, [&] { cancelledAt = clock.elapsed(); });
+    ::kill(pid, SIGSTOP);
+    ASSERT_TRUE(queueClick(p->panel->cancelButton()));
+    clock.start();
+    click(p->panel->printButton());
+    ASSERT_TRUE(processEventsUntil([&] { return !p->panel; }, 20000)) << "the panel never ended";
+    EXPECT_GE(cancelledAt, 0);
+    EXPECT_LT(cancelledAt, 1000) << "the click waited for the service's deadline (2 s)";
+    EXPECT_EQ(p->ended, QList<int>{0}) << "Cancel ends the panel, once; nothing is printed";
+    if (::kill(pid, 0) == 0)
+        ::kill(pid, SIGKILL);
+}
+
 TEST_F(RemotePaneLifecycle, AServiceThatNeverFinishesIsLetGoAndThePaneSaysSo)
 {
     FakeService fake;
@@ -214,13 +242,14 @@ TEST_F(RemotePaneLifecycle, CancelWhileTheFirstLoadWaitsForItsServiceFreesNothin
     ASSERT_TRUE(setApplicationPrinter(p->info, QStringLiteral("fendrel_vendor")));
     p->panel = std::make_unique<JWPrintPanelController>(QStringLiteral("ui/JWPrintPanel"));
     Panel *raw = p.get();
-    QObject::connect(p->panel.get(), &JWPrintPanelController::dialogDone, p->panel.get(), [raw](int code) {
-        raw->ended.append(code);
-        QTimer::singleShot(0, &raw->scope, [raw] { raw->panel.reset(); });
-    });
     QElapsedTimer clock;
     clock.start();
-    qint64 launchedAt = -1, cancelledAt = -1;
+    qint64 launchedAt = -1, cancelledAt = -1, endedAt = -1;
+    QObject::connect(p->panel.get(), &JWPrintPanelController::dialogDone, p->panel.get(), [raw, &clock, &endedAt](int code) {
+        raw->ended.append(code);
+        endedAt = clock.elapsed();
+        QTimer::singleShot(0, &raw->scope, [raw] { raw->panel.reset(); });
+    });
     bool queued = false;
     // The service is started and never connects: the load waits its full time.
     HXRemoteViewController::setServiceLauncher([&](const HXRemoteViewControllerParameters &, const QString &) {
@@ -239,6 +268,10 @@ TEST_F(RemotePaneLifecycle, CancelWhileTheFirstLoadWaitsForItsServiceFreesNothin
     EXPECT_TRUE(queued) << "the click was queued on the shown Cancel button";
     EXPECT_GE(cancelledAt, 0) << "the Cancel was handled";
     EXPECT_EQ(p->ended, QList<int>{0}) << "Cancel ended the panel once";
+    // The wait lasts the connection's deadline (5 s); the click is handled within it, the
+    // panel ends once the load's frame has returned.
+    EXPECT_LT(cancelledAt - launchedAt, 2000) << "the click waited for the load to end";
+    EXPECT_GE(endedAt - launchedAt, 4000) << "the panel ended under the waiting load";
 }
 
 TEST_F(RemotePaneLifecycle, OnePanelsDeadServiceLeavesTheOtherPanelsPanesAlone)
