@@ -14,7 +14,10 @@
 #include "panel/JWPrintPanelController.h"
 #include "platform/hx/HXPrintInfo.h"
 #include "platform/hx/HXSheetPresenter.h"
+#include "model/HXPrinterWrapper.h"
+#include "platform/printing/JWBase.h"
 #include "platform/printing/JWPrintSettings.h"
+#include "platform/printing/JWPrinter.h"
 #include "support/PanelSetUp.h"
 #include "support/PrintSystem.h"
 
@@ -272,6 +275,77 @@ TEST_F(RemotePaneLifecycle, CancelWhileTheFirstLoadWaitsForItsServiceFreesNothin
     // panel ends once the load's frame has returned.
     EXPECT_LT(cancelledAt - launchedAt, 2000) << "the click waited for the load to end";
     EXPECT_GE(endedAt - launchedAt, 4000) << "the panel ended under the waiting load";
+}
+
+// A printer chosen while the vendor pane's first load waits for its service is not lost and does
+// not pull the pane's lists from under that load: the pane takes it once the load is over.
+TEST_F(RemotePaneLifecycle, APrinterChosenWhileTheFirstLoadWaitsIsTakenAfterIt)
+{
+    struct LauncherScope {
+        ~LauncherScope() { HXRemoteViewController::setServiceLauncher({}); }
+    } launcherScope;
+    auto p = std::make_unique<Panel>();
+    ASSERT_TRUE(setApplicationPrinter(p->info, QStringLiteral("fendrel_vendor")));
+    p->panel = std::make_unique<JWPrintPanelController>(QStringLiteral("ui/JWPrintPanel"));
+    Panel *raw = p.get();
+    bool launched = false;
+    HXRemoteViewController::setServiceLauncher([&](const HXRemoteViewControllerParameters &, const QString &) {
+        launched = true;
+        QTimer::singleShot(200, &raw->scope, [raw] {
+            if (JWPrinter jw = JWPrinterCreateFromPrinterID(QStringLiteral("fendrel_mono"))) {
+                raw->info->setCurrentPrinter(HXPrinterWrapper::initWithJWPrinter(jw, raw->info));
+                JWRelease(jw);
+            }
+        });
+        return true; // never connects
+    });
+    p->panel->prepareTrellisPrintWindow(p->info, 0, {});
+    ASSERT_TRUE(loadPanelWindow(*p->panel));
+    ASSERT_TRUE(processEventsUntil([&] { return launched && !p->panel->isBuildingPanes(); }, 20000));
+    ASSERT_TRUE(processEventsUntil([&] {
+        auto printer = p->pane() ? p->pane()->observedPrinter() : nullptr;
+        return printer && printer->printerID() == QLatin1String("fendrel_mono");
+    }, 15000)) << "the pane never took the printer chosen during its load";
+    processEventsFor(200);
+    EXPECT_TRUE(p->remotePanes().empty()) << "no remote panel of the vendor queue stays behind";
+    EXPECT_EQ(p->info->currentPrinter()->printerID(), QStringLiteral("fendrel_mono"));
+}
+
+// The options sheet's OK waits for the stopped service; the sheet's Cancel, queued by the window
+// system meanwhile, is handled at once: the sheet closes and the settings stay as they were.
+TEST_F(RemotePaneLifecycle, TheSheetsCancelIsHandledWhileItsOKWaitsForAStoppedService)
+{
+    HXSheetPresenter::setResponder([](QDialog *, HXSheetPresenter::Mode, QWidget *) { return HXSheetPresenter::kShowForReal; });
+    auto p = open();
+    ASSERT_TRUE(p);
+    ASSERT_EQ(p->remotePanes().size(), 1u);
+    JWVendorPrinterOptionsController *pane = p->pane();
+    JWVendorPrintOption *remoteRow = nullptr;
+    for (JWVendorPrintOption *row : pane->vendorPrintOptions())
+        if (row->printOptionPDEPlugin() == p->remotePanes().front())
+            remoteRow = row;
+    ASSERT_TRUE(remoteRow);
+    click(remoteRow->showVendorPDEButton());
+    JWVendorPrinterOptionsWindowController *sheet = pane->vendorPrinterOptionsWindowController();
+    ASSERT_TRUE(sheet->isSheetShown());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet->dialog()));
+    const QVariantMap before = HXPrintInfo::jwPrintSettingsAsDict(p->info->JWPrintSettings());
+    const pid_t pid = p->servicePid();
+    ASSERT_GT(pid, 0);
+    auto *cancel = sheet->dialog()->findChild<QPushButton *>(QStringLiteral("cancelButton"));
+    QElapsedTimer clock;
+    qint64 cancelledAt = -1;
+    QObject::connect(cancel, &QAbstractButton::clicked, &p->scope, [&] { cancelledAt = clock.elapsed(); });
+    ::kill(pid, SIGSTOP);
+    ASSERT_TRUE(queueClick(cancel));
+    clock.start();
+    click(sheet->dialog()->findChild<QPushButton *>(QStringLiteral("okayButton")));
+    EXPECT_GE(cancelledAt, 0);
+    EXPECT_LT(cancelledAt, 1000) << "the click waited for the service's deadline (2 s)";
+    EXPECT_FALSE(sheet->isSheetShown());
+    EXPECT_EQ(HXPrintInfo::jwPrintSettingsAsDict(p->info->JWPrintSettings()), before) << "Cancel keeps the settings";
+    if (::kill(pid, 0) == 0)
+        ::kill(pid, SIGKILL);
 }
 
 TEST_F(RemotePaneLifecycle, OnePanelsDeadServiceLeavesTheOtherPanelsPanesAlone)
