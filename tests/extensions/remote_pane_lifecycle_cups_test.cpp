@@ -90,6 +90,20 @@ protected:
         return p;
     }
 
+    // A panel made for the vendor queue whose window is not loaded yet: the test starts it.
+    static std::unique_ptr<Panel> unopened()
+    {
+        auto p = std::make_unique<Panel>();
+        if (!setApplicationPrinter(p->info, QStringLiteral("fendrel_vendor")))
+            return nullptr;
+        p->panel = std::make_unique<JWPrintPanelController>(QStringLiteral("ui/JWPrintPanel"));
+        return p;
+    }
+    // The service launcher a test sets goes with it.
+    struct LauncherScope {
+        ~LauncherScope() { HXRemoteViewController::setServiceLauncher({}); }
+    };
+
     static void click(QAbstractButton *button)
     {
         ASSERT_TRUE(button);
@@ -238,12 +252,9 @@ TEST_F(RemotePaneLifecycle, CancelWhileTheSheetsWriteWaitsDiscardsTheLateWrite)
 // freed panel runs once the wait is over, and the Cancel is not lost.
 TEST_F(RemotePaneLifecycle, CancelWhileTheFirstLoadWaitsForItsServiceFreesNothingInUse)
 {
-    struct LauncherScope {
-        ~LauncherScope() { HXRemoteViewController::setServiceLauncher({}); }
-    } launcherScope;
-    auto p = std::make_unique<Panel>();
-    ASSERT_TRUE(setApplicationPrinter(p->info, QStringLiteral("fendrel_vendor")));
-    p->panel = std::make_unique<JWPrintPanelController>(QStringLiteral("ui/JWPrintPanel"));
+    const LauncherScope launcherScope;
+    auto p = unopened();
+    ASSERT_TRUE(p);
     Panel *raw = p.get();
     QElapsedTimer clock;
     clock.start();
@@ -281,12 +292,9 @@ TEST_F(RemotePaneLifecycle, CancelWhileTheFirstLoadWaitsForItsServiceFreesNothin
 // not pull the pane's lists from under that load: the pane takes it once the load is over.
 TEST_F(RemotePaneLifecycle, APrinterChosenWhileTheFirstLoadWaitsIsTakenAfterIt)
 {
-    struct LauncherScope {
-        ~LauncherScope() { HXRemoteViewController::setServiceLauncher({}); }
-    } launcherScope;
-    auto p = std::make_unique<Panel>();
-    ASSERT_TRUE(setApplicationPrinter(p->info, QStringLiteral("fendrel_vendor")));
-    p->panel = std::make_unique<JWPrintPanelController>(QStringLiteral("ui/JWPrintPanel"));
+    const LauncherScope launcherScope;
+    auto p = unopened();
+    ASSERT_TRUE(p);
     Panel *raw = p.get();
     bool launched = false;
     HXRemoteViewController::setServiceLauncher([&](const HXRemoteViewControllerParameters &, const QString &) {
