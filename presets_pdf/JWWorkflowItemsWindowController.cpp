@@ -384,16 +384,23 @@ void JWWorkflowItemsWindowController::saveWorkflowItems(std::function<void(bool 
                                             [&](const QVariantMap &reply) { why = reply.value(QStringLiteral("message")).toString(); },
                                             10000, [&] { return cancelled->load() && !lateLimit.hasExpired(); })
                                       : kJWServerErr;
+        // Cancelled meanwhile: whatever the agent did is undone, here (the trash may be large)
+        // or, for a Cancel that comes while the answer is on its way, on the main thread.
+        const auto undo = [opened] {
+            if (!opened.restore())
+                qCWarning(lcFendrelPDF, "JWWorkflowItemsWindowController: the cancelled save was not wholly undone");
+        };
+        const bool undone = cancelled->load();
+        if (undone)
+            undo();
         QMetaObject::invokeMethod(
             qApp,
-            hxHandedOver([self, status, done, cancelled, opened] {
-                // Cancelled meanwhile: whatever the agent did is undone, whether the sheet is still
-                // there or not.
+            hxHandedOver([self, status, done, cancelled, undone, undo] {
                 if (cancelled->load()) {
                     if (self)
                         self->m_saving = false;
-                    if (!opened.restore())
-                        qCWarning(lcFendrelPDF, "JWWorkflowItemsWindowController: the cancelled save was not wholly undone");
+                    if (!undone)
+                        undo();
                     return;
                 }
                 if (!self)
