@@ -46,7 +46,10 @@ QStringList JWRemotePDE::getSupportedPPDOptionKeys()
 
 int32_t JWRemotePDE::show()
 {
+    const std::weak_ptr<bool> alive = m_alive;
     const auto reply = send(WillShow);
+    if (alive.expired())
+        return 0; // let go while the service was asked
     if (m_controller)
         m_controller->setShownPDEID(m_pdeID);
     if (reply && pluginView()) {
@@ -70,8 +73,10 @@ int32_t JWRemotePDE::show()
 
 int32_t JWRemotePDE::hide(bool force)
 {
+    const std::weak_ptr<bool> alive = m_alive;
     send(ShouldHide, {{ForceClose, force}});
-    JWBasePDEPlugin::hide(force);
+    if (!alive.expired())
+        JWBasePDEPlugin::hide(force);
     return 0;
 }
 

@@ -95,8 +95,9 @@ QString JWRemotePDEHost::serviceBundleIdentifierForBundle(const QString &bundleP
 JWRemotePDEHostViewController *JWRemotePDEHost::loadRemotePDEHost(const QString &serviceBundleIdentifier)
 {
     if (!m_remoteViewController && !m_serviceTerminated) {
-        // No user input meanwhile: a click could end the panel that this frame belongs to.
-        auto semaphore = HXRZRunLoopSemaphore::initWithMode(HXRZRunLoopSemaphore::PrivateMode);
+        // The user's input is handled meanwhile: the panel this frame belongs to holds its end
+        // back until no wait is in progress, and the pane checks it still exists afterwards.
+        auto semaphore = HXRZRunLoopSemaphore::initWithMode(HXRZRunLoopSemaphore::DefaultMode);
         HXRemoteViewControllerParameters parameters;
         parameters.serviceViewControllerClassName = ServiceViewControllerClassName;
         parameters.serviceBundleIdentifier = serviceBundleIdentifier;
@@ -173,8 +174,11 @@ std::vector<std::shared_ptr<JWRemotePDE>> JWRemotePDEHost::activatePlugin(const 
     const auto reply = vc->sendMessageToRemote({{HostMessage, LoadPDEBundle}, {PDEBundlePath, bundle->bundlePath()},
                                                 {PrinterID, printerID}});
     std::vector<std::shared_ptr<JWRemotePDE>> made;
-    if (!reply)
+    // The wait handled input: the view controller may have gone (service ended) meanwhile.
+    if (!reply || m_remoteViewController.get() != vc || vc->serviceTerminated())
         return made;
+    if (!m_loadedRemotePDEs)
+        m_loadedRemotePDEs.emplace();
     auto self = shared_from_this();
     for (const QVariant &entry : reply->value(LoadedPDEs).toList()) {
         const QVariantMap e = entry.toMap();

@@ -153,8 +153,10 @@ std::optional<QVariantMap> JWRemotePDEHostViewController::sendMessageToRemote(co
         return std::nullopt;
     }
     // Each message waits on a wait object of its own, and its reply ends that wait: a message
-    // sent while an earlier one waits cannot make the earlier one sit out its full time.
-    auto semaphore = HXRZRunLoopSemaphore::initWithMode(HXRZRunLoopSemaphore::PrivateMode);
+    // sent while an earlier one waits cannot make the earlier one sit out its full time. The
+    // user's input is handled meanwhile (a stopped service must not freeze the panel for the
+    // deadline), so this controller and its callers check that they still exist afterwards.
+    auto semaphore = HXRZRunLoopSemaphore::initWithMode(HXRZRunLoopSemaphore::DefaultMode);
     auto result = std::make_shared<std::optional<QVariantMap>>();
     auto delivered = std::make_shared<bool>(true);
     m_semaphore = semaphore;

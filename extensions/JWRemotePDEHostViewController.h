@@ -3,7 +3,8 @@
 // the service and reports the service's end ("JWRemotePDEServiceTerminatedNotification").
 //
 // Everything runs on the main thread: the socket delivers service messages and replies there,
-// inside the waits, which turn the event loop rather than block it.
+// inside the waits, which turn the event loop rather than block it and handle the user's input
+// too: whoever sends must expect anything the user can do to have happened when it returns.
 #pragma once
 
 #include "platform/hx/HXObservationToken.h"

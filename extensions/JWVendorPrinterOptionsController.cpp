@@ -195,7 +195,44 @@ JWVendorRemotePDEs *JWVendorPrinterOptionsController::remote()
     return m_remote.get();
 }
 
+bool JWVendorPrinterOptionsController::deferWhileBusy(Deferred what)
+{
+    if (!m_busy) {
+        m_busy = true;
+        return false;
+    }
+    m_deferred |= what;
+    return true;
+}
+
+void JWVendorPrinterOptionsController::endBusy()
+{
+    m_busy = false;
+    const int deferred = std::exchange(m_deferred, 0);
+    if (!deferred)
+        return;
+    QPointer<JWVendorPrinterOptionsController> self(this);
+    hxDispatchMain(this, [self, deferred] {
+        if (self && (deferred & DeferredPrinterChange))
+            self->printerDidChange();
+        if (self && (deferred & DeferredCrashReload))
+            self->reloadPDEsAfterRemoteCrash();
+        if (self && (deferred & DeferredLoad))
+            self->loadVendorPrintOptions();
+    });
+}
+
 void JWVendorPrinterOptionsController::loadVendorPrintOptions()
+{
+    if (deferWhileBusy(DeferredLoad))
+        return;
+    QPointer<JWVendorPrinterOptionsController> self(this);
+    loadVendorPrintOptionsNow();
+    if (self)
+        endBusy();
+}
+
+void JWVendorPrinterOptionsController::loadVendorPrintOptionsNow()
 {
     const auto info = printInfo();
     const auto printer = info ? info->currentPrinter() : nullptr;
@@ -229,13 +266,18 @@ void JWVendorPrinterOptionsController::loadVendorPrintOptions()
     }
     m_pdeList.insert(m_pdeList.end(), m_vendorPDEList.begin(), m_vendorPDEList.end());
 
-    QVariantMap &registry = printer->ppdKeysSupportedDict();
-    registry.clear();
+    QVariantMap registry;
     for (const QString &key : kStandardPPDKeys)
         registry.insert(key, kJWStandardOptionsKind);
-    for (const auto &plugin : m_pdeList)
-        for (const QString &key : plugin->getSupportedPPDOptionKeys())
+    const auto plugins = m_pdeList;
+    for (const auto &plugin : plugins) {
+        const QStringList keys = plugin->getSupportedPPDOptionKeys();
+        if (!self)
+            return;
+        for (const QString &key : keys)
             registry.insert(key, plugin->pdeKind());
+    }
+    printer->ppdKeysSupportedDict() = registry;
 
     if (!m_observingPPDChanges) {
         m_observingPPDChanges = true;
@@ -458,8 +500,9 @@ void JWVendorPrinterOptionsController::printerDidChange()
 {
     const auto info = printInfo();
     const auto printer = info ? info->currentPrinter() : nullptr;
-    if (printer == m_observedPrinter)
+    if (printer == m_observedPrinter || deferWhileBusy(DeferredPrinterChange))
         return;
+    QPointer<JWVendorPrinterOptionsController> self(this);
     if (m_windowController) {
         m_windowController->setCurrentPDEPlugin(nullptr);
         m_windowController->closeWindow();
@@ -474,7 +517,11 @@ void JWVendorPrinterOptionsController::printerDidChange()
     m_observedPrinter = printer;
     if (m_remote && printer)
         m_remote->changePrinter(printer->jwPrinter());
-    loadVendorPrintOptions();
+    if (!self)
+        return;
+    loadVendorPrintOptionsNow();
+    if (self)
+        endBusy();
 }
 
 void JWVendorPrinterOptionsController::dropLists()
@@ -498,11 +545,16 @@ void JWVendorPrinterOptionsController::removeVendorPrintOptions()
 
 int32_t JWVendorPrinterOptionsController::readValuesFromPrintSettings()
 {
+    QPointer<JWVendorPrinterOptionsController> self(this);
     if (m_remote)
         m_remote->updatePPDMarkedOptions();
-    for (const auto &plugin : m_pdeList)
+    const auto plugins = m_pdeList;
+    for (const auto &plugin : plugins) {
+        if (!self)
+            return 0;
         if (const int32_t status = plugin->readValuesFromPrintSettings())
             return status;
+    }
     return 0;
 }
 
@@ -575,13 +627,19 @@ void JWVendorPrinterOptionsController::terminateRemotePDEHost(bool allArchitectu
 
 void JWVendorPrinterOptionsController::reloadPDEsAfterRemoteCrash()
 {
+    if (deferWhileBusy(DeferredCrashReload))
+        return;
+    QPointer<JWVendorPrinterOptionsController> self(this);
     m_remotePDEsCrashed = true;
     if (m_windowController)
         m_windowController->closeWindow();
     removeVendorPrintOptions();
     dropLists();
-    loadVendorPrintOptions();
+    loadVendorPrintOptionsNow();
+    if (!self)
+        return;
     m_remotePDEsCrashed = false;
+    endBusy();
 }
 
 void JWVendorPrinterOptionsController::showServiceEndedNote()

@@ -111,6 +111,12 @@ private:
     void printerDidChange();
     void dropLists();
     JWVendorRemotePDEs *remote();
+    // A remote service's answers are waited for with the user's input handled, so a printer
+    // change or a reload may come in while the pane loads: it runs once the load is over.
+    enum Deferred { DeferredLoad = 1, DeferredPrinterChange = 2, DeferredCrashReload = 4 };
+    bool deferWhileBusy(Deferred what);
+    void endBusy();
+    void loadVendorPrintOptionsNow();
 
     QPointer<HXStackView> m_vendorPrintOptionsStackView;
     std::vector<std::unique_ptr<JWVendorPrintOption>> m_vendorPrintOptions;
@@ -130,6 +136,8 @@ private:
     bool m_observingPPDChanges = false;
     bool m_observingServiceDeath = false;
     bool m_printCheckCancelled = false;
+    bool m_busy = false;  // loading or changing printer
+    int m_deferred = 0;   // Deferred flags
     bool m_serviceEnded = false; // a service of this pane died: its note stays until the next printer
     QPointer<QLabel> m_serviceEndedNote;
 };

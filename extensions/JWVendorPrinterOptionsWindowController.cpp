@@ -143,15 +143,19 @@ void JWVendorPrinterOptionsWindowController::windowDidLoad()
     }
 }
 
-void JWVendorPrinterOptionsWindowController::setCurrentPDEPlugin(const std::shared_ptr<JWBasePDEPlugin> &plugin)
+void JWVendorPrinterOptionsWindowController::setCurrentPDEPlugin(const std::shared_ptr<JWBasePDEPlugin> &chosen)
 {
-    if (m_currentPDEPlugin)
-        m_currentPDEPlugin->hide(true);
-    m_currentPDEPlugin = plugin;
-    if (plugin && plugin->pdeView()) {
-        plugin->readValuesFromPrintSettings();
+    // A remote panel's answers are waited for with the user's input handled: the caller's
+    // reference, this sheet and the choice may all change meanwhile.
+    const std::shared_ptr<JWBasePDEPlugin> plugin = chosen;
+    QPointer<JWVendorPrinterOptionsWindowController> self(this);
+    if (const auto previous = std::exchange(m_currentPDEPlugin, plugin))
+        previous->hide(true);
+    if (!self || m_currentPDEPlugin != plugin || !plugin || !plugin->pdeView())
+        return;
+    plugin->readValuesFromPrintSettings();
+    if (self && m_currentPDEPlugin == plugin)
         plugin->show();
-    }
 }
 
 int32_t JWVendorPrinterOptionsWindowController::writeAllPDEValuesToPrintSettings()

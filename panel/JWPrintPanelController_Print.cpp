@@ -26,6 +26,7 @@
 #include "platform/printing/JWPrintSettings.h"
 #include "platform/printing/JWPrinter.h"
 #include "platform/printing/JWSession.h"
+#include "platform/remoteview/HXRZRunLoopSemaphore.h"
 
 #include <QAbstractButton>
 #include <QGuiApplication>
@@ -224,6 +225,20 @@ void JWPrintPanelController::doDialogDone(int64_t code)
         // A pane waiting on a remote panel's answer stops asking.
         if (QObject *vendor = pane(Role::VendorPrinterOptions))
             QMetaObject::invokeMethod(vendor, "printCheckCancelled");
+        return;
+    }
+    if (HXRZRunLoopSemaphore::waitsInProgress() > 0) {
+        // The user's input is handled while a pane waits for a service, in a frame above the
+        // waiting one: the application may free the panel once it ends, so it ends after that.
+        const bool armed = m_heldDialogDone.has_value();
+        m_heldDialogDone = code;
+        if (!armed) {
+            QPointer<JWPrintPanelController> self(this);
+            HXRZRunLoopSemaphore::whenNoWaitsInProgress(this, [self] {
+                if (self && self->m_heldDialogDone && !self->m_checkingPanes)
+                    self->doDialogDone(*std::exchange(self->m_heldDialogDone, std::nullopt));
+            });
+        }
         return;
     }
     m_dismissalCode = code;

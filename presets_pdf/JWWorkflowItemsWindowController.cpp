@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileInfo>
@@ -53,6 +54,9 @@ QVariantList forTheAgent(const QVariantList &items)
     }
     return out;
 }
+
+// How long a save the user cancelled is still waited for, so that it can be undone.
+constexpr int kLateSaveWaitMs = 120000;
 
 } // namespace
 
@@ -116,6 +120,7 @@ QDialog *JWWorkflowItemsWindowController::window()
 
 void JWWorkflowItemsWindowController::awakeFromInterface()
 {
+    m_openedFolder = JWWorkflowItemsSnapshot::take(JWWorkflowUserFolder());
     JWPDFLocalizeView(viewIfLoaded());
     buildPopupMenu();
     m_defaultWorkflowMenuWasUsed = false;
@@ -365,19 +370,39 @@ void JWWorkflowItemsWindowController::saveWorkflowItems(std::function<void(bool 
         m_okButton->setEnabled(false);
     const QVariantList items = forTheAgent(m_workflowItems);
     QPointer<JWWorkflowItemsWindowController> self(this);
-    // The agent moves, links and trashes files: ten seconds fits that work on a slow disk.
-    QThreadPool::globalInstance()->start(hxHandedOver([self, items, done = std::move(done)] {
+    const auto cancelled = m_saveCancelled = std::make_shared<std::atomic<bool>>(false);
+    const JWWorkflowItemsSnapshot opened = m_openedFolder;
+    // The agent moves, links and trashes files: ten seconds fits that work on a slow disk. After a
+    // Cancel the answer is waited for longer (a stopped agent may go on later), as the save it
+    // reports must then be undone.
+    QThreadPool::globalInstance()->start(hxHandedOver([self, items, cancelled, opened, done = std::move(done)] {
         const std::shared_ptr<JWZRBSupport> agent = JWZRBSupport::zrbSupportFor(kJWFendrelToolAgentService);
         QString why;
-        const JWStatus status = agent ? agent->sendCommandSync(kJWZRBSaveWorkflowItemsCommand, {{QStringLiteral("temp"), items}},
-                                                               [&](const QVariantMap &reply) {
-                                                                   why = reply.value(QStringLiteral("message")).toString();
-                                                               },
-                                                               10000)
+        QDeadlineTimer lateLimit(kLateSaveWaitMs);
+        const JWStatus status = agent ? agent->sendCommandSync(
+                                            kJWZRBSaveWorkflowItemsCommand, {{QStringLiteral("temp"), items}},
+                                            [&](const QVariantMap &reply) { why = reply.value(QStringLiteral("message")).toString(); },
+                                            10000, [&] { return cancelled->load() && !lateLimit.hasExpired(); })
                                       : kJWServerErr;
+        // Cancelled meanwhile: whatever the agent did is undone, here (the trash may be large)
+        // or, for a Cancel that comes while the answer is on its way, on the main thread.
+        const auto undo = [opened] {
+            if (!opened.restore())
+                qCWarning(lcFendrelPDF, "JWWorkflowItemsWindowController: the cancelled save was not wholly undone");
+        };
+        const bool undone = cancelled->load();
+        if (undone)
+            undo();
         QMetaObject::invokeMethod(
             qApp,
-            hxHandedOver([self, status, done] {
+            hxHandedOver([self, status, done, cancelled, undone, undo] {
+                if (cancelled->load()) {
+                    if (self)
+                        self->m_saving = false;
+                    if (!undone)
+                        undo();
+                    return;
+                }
                 if (!self)
                     return; // the sheet went meanwhile
                 self->m_saving = false;
@@ -431,6 +456,8 @@ void JWWorkflowItemsWindowController::finishOK()
 
 void JWWorkflowItemsWindowController::cancel()
 {
+    if (m_saving && m_saveCancelled)
+        m_saveCancelled->store(true);
     endSheet(0);
 }
 

@@ -10,9 +10,13 @@
 #include "panel/JWPopUpButton.h"
 #include "platform/hx/HXViewController.h"
 
+#include "JWWorkflowItemsSnapshot.h"
+
 #include <QFileDialog>
 #include <QPointer>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <QUrl>
 #include <QVariantList>
 
@@ -92,4 +96,8 @@ private:
     bool m_removeDefaultOnOK = false;
     bool m_reloading = false;
     bool m_saving = false;
+    // The user's folder as the editor opened on it; a save cancelled while the agent makes it
+    // is undone from this once the agent has answered.
+    JWWorkflowItemsSnapshot m_openedFolder;
+    std::shared_ptr<std::atomic<bool>> m_saveCancelled;
 };

@@ -1,11 +1,70 @@
 #include "HXRZRunLoopSemaphore.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QMetaObject>
+#include <QThread>
 #include <QTimer>
+#include <utility>
+#include <vector>
+
+namespace {
+struct Pending {
+    QPointer<QObject> context;
+    std::function<void()> work;
+};
+int g_mainDepth = 0;                 // main thread only
+std::vector<Pending> &pendingWork()  // main thread only
+{
+    static std::vector<Pending> pending;
+    return pending;
+}
+
+bool onMainThread()
+{
+    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+void post(const Pending &p)
+{
+    if (p.context)
+        QMetaObject::invokeMethod(p.context.data(), p.work, Qt::QueuedConnection);
+}
+
+// Counts a main-thread wait for as long as it lasts; the last one out lets held work go.
+struct MainWaitScope {
+    const bool counted = onMainThread();
+    MainWaitScope()
+    {
+        if (counted)
+            ++g_mainDepth;
+    }
+    ~MainWaitScope()
+    {
+        if (counted && --g_mainDepth == 0)
+            for (const Pending &p : std::exchange(pendingWork(), {}))
+                post(p);
+    }
+};
+} // namespace
+
+int HXRZRunLoopSemaphore::waitsInProgress()
+{
+    return g_mainDepth;
+}
+
+void HXRZRunLoopSemaphore::whenNoWaitsInProgress(QObject *context, std::function<void()> work)
+{
+    Pending p{context, std::move(work)};
+    if (g_mainDepth == 0)
+        post(p);
+    else
+        pendingWork().push_back(std::move(p));
+}
 
 bool HXRZRunLoopSemaphore::wait(double seconds)
 {
+    const MainWaitScope scope;
     QEventLoop loop;
     {
         QMutexLocker lock(&m_lock);

@@ -1,13 +1,20 @@
 // A wait that keeps the waiting thread's event loop turning. The default mode handles every
-// event; the private mode leaves user input queued, so that a short wait for a peer cannot re-enter
-// the interface. A signal given before the wait begins is kept, and ends the next wait at once.
+// event, user input included, so the interface answers throughout; the private mode leaves user
+// input queued. A signal given before the wait begins is kept, and ends the next wait at once.
+//
+// Whatever the user does during a wait on the main thread runs inside it, above the frame that
+// waits: what would free that frame's owner (the end of a panel) is held back until no wait is
+// in progress (waitsInProgress, whenNoWaitsInProgress).
 #pragma once
 
 #include <QMutex>
+#include <QPointer>
+#include <functional>
 #include <memory>
 #include <mutex>
 
 class QEventLoop;
+class QObject;
 
 class HXRZRunLoopSemaphore {
 public:
@@ -24,6 +31,12 @@ public:
     void wait() { wait(-1); }
     // Ends the current or the next wait; safe from any thread.
     void signal();
+
+    // How many waits the main thread is inside now (nested ones counted).
+    static int waitsInProgress();
+    // Runs work from the main loop once the main thread is inside no wait (at once, queued, when
+    // it is inside none now); nothing when context is gone by then. Main thread only.
+    static void whenNoWaitsInProgress(QObject *context, std::function<void()> work);
 
 private:
     Mode m_mode;

@@ -127,7 +127,8 @@ bool JWZRBSupport::connectTo(QLocalSocket &socket, int timeoutMs)
     return false;
 }
 
-JWStatus JWZRBSupport::sendCommandSync(int command, const QVariantMap &args, const Reply &reply, int timeoutMs)
+JWStatus JWZRBSupport::sendCommandSync(int command, const QVariantMap &args, const Reply &reply, int timeoutMs,
+                                       const std::function<bool()> &stillNeeded)
 {
     QLocalSocket socket;
     if (!connectTo(socket, timeoutMs)) {
@@ -145,6 +146,15 @@ JWStatus JWZRBSupport::sendCommandSync(int command, const QVariantMap &args, con
         return kJWServerErr;
     }
     QVariantMap answer;
+    // Nothing of the answer read yet: a caller that still needs it may wait on.
+    while (stillNeeded && socket.bytesAvailable() == 0 && !socket.waitForReadyRead(timeoutMs)) {
+        if (socket.bytesAvailable() > 0)
+            break;
+        if (socket.state() != QLocalSocket::ConnectedState || !stillNeeded()) {
+            qCWarning(lcFendrelPlatform, "%s: %s did not answer command %d", __func__, qUtf8Printable(m_service), command);
+            return kJWServerErr;
+        }
+    }
     if (!readMessage(socket, &answer, timeoutMs) || !answer.contains(QStringLiteral("status"))) {
         qCWarning(lcFendrelPlatform, "%s: %s did not answer command %d", __func__, qUtf8Printable(m_service), command);
         return kJWServerErr;

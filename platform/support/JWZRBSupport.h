@@ -40,7 +40,11 @@ public:
     // Sends the command and waits (at most timeoutMs) for the status. Starts the service when
     // nobody listens. kJWServerErr when it cannot be reached, refuses the peer or does not
     // answer; otherwise the status it answered. reply, when given, gets the whole answer.
-    JWStatus sendCommandSync(int command, const QVariantMap &args, const Reply &reply = {}, int timeoutMs = 10000);
+    // With stillNeeded, a command sent but unanswered at the time-out is waited for further, a
+    // time-out at a time, for as long as stillNeeded says so and the service keeps the connection:
+    // for a caller that must learn what became of it (to undo it).
+    JWStatus sendCommandSync(int command, const QVariantMap &args, const Reply &reply = {}, int timeoutMs = 10000,
+                             const std::function<bool()> &stillNeeded = {});
 
     QString service() const { return m_service; }
 

@@ -3,6 +3,7 @@
 // printing goes on, Cancel meanwhile frees nothing still in use and leaves no late write behind,
 // and one panel's dead service leaves another panel's panes alone.
 #include "FakeRemoteService.h"
+#include "QueuedInput.h"
 
 #include "extensions/JWBasePDEPlugin.h"
 #include "extensions/JWRemotePDE.h"
@@ -13,10 +14,14 @@
 #include "panel/JWPrintPanelController.h"
 #include "platform/hx/HXPrintInfo.h"
 #include "platform/hx/HXSheetPresenter.h"
+#include "model/HXPrinterWrapper.h"
+#include "platform/printing/JWBase.h"
 #include "platform/printing/JWPrintSettings.h"
+#include "platform/printing/JWPrinter.h"
 #include "support/PanelSetUp.h"
 #include "support/PrintSystem.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -85,6 +90,20 @@ protected:
         return p;
     }
 
+    // A panel made for the vendor queue whose window is not loaded yet: the test starts it.
+    static std::unique_ptr<Panel> unopened()
+    {
+        auto p = std::make_unique<Panel>();
+        if (!setApplicationPrinter(p->info, QStringLiteral("fendrel_vendor")))
+            return nullptr;
+        p->panel = std::make_unique<JWPrintPanelController>(QStringLiteral("ui/JWPrintPanel"));
+        return p;
+    }
+    // The service launcher a test sets goes with it.
+    struct LauncherScope {
+        ~LauncherScope() { HXRemoteViewController::setServiceLauncher({}); }
+    };
+
     static void click(QAbstractButton *button)
     {
         ASSERT_TRUE(button);
@@ -104,6 +123,34 @@ TEST_F(RemotePaneLifecycle, PrintWithAStoppedServiceEndsThePaneTellsTheUserAndPr
     ASSERT_TRUE(processEventsUntil([&] { return !p->ended.isEmpty(); }, 20000)) << "Print never ended";
     EXPECT_EQ(p->ended, QList<int>{1}) << "printing goes on";
     EXPECT_TRUE(processEventsUntil([pid] { return ::kill(pid, 0) != 0; }, 5000)) << "the hung service is ended";
+    if (::kill(pid, 0) == 0)
+        ::kill(pid, SIGKILL);
+}
+
+// While Print waits for the stopped service's reply (up to its deadline), the panel still takes
+// the user's input: a Cancel the window system queued meanwhile is handled at once, and ends the
+// panel, once, when the check's frame has returned.
+TEST_F(RemotePaneLifecycle, PrintWithAStoppedServiceStillTakesTheUsersCancel)
+{
+    auto p = open();
+    ASSERT_TRUE(p);
+    ASSERT_EQ(p->remotePanes().size(), 1u);
+    QDialog *window = p->panel->panelWindow();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const pid_t pid = p->servicePid();
+    ASSERT_GT(pid, 0);
+    QElapsedTimer clock;
+    qint64 cancelledAt = -1;
+    QObject::connect(p->panel->cancelButton(), &QAbstractButton::clicked, &p->scope, [&] { cancelledAt = clock.elapsed(); });
+    ::kill(pid, SIGSTOP);
+    ASSERT_TRUE(queueClick(p->panel->cancelButton()));
+    clock.start();
+    click(p->panel->printButton());
+    ASSERT_TRUE(processEventsUntil([&] { return !p->panel; }, 20000)) << "the panel never ended";
+    EXPECT_GE(cancelledAt, 0);
+    EXPECT_LT(cancelledAt, 1000) << "the click waited for the service's deadline (2 s)";
+    EXPECT_EQ(p->ended, QList<int>{0}) << "Cancel ends the panel, once; nothing is printed";
     if (::kill(pid, 0) == 0)
         ::kill(pid, SIGKILL);
 }
@@ -198,6 +245,115 @@ TEST_F(RemotePaneLifecycle, CancelWhileTheSheetsWriteWaitsDiscardsTheLateWrite)
     QVariant value;
     JWPrintSettingsGetValue(p->info->JWPrintSettings(), key, &value);
     EXPECT_FALSE(value.isValid()) << "the write landed after Cancel: " << value.toString().toStdString();
+}
+
+// The vendor pane's first load waits for its service to connect. A Cancel the window system
+// queued before that wait began ends the panel, and the application frees it: nothing of the
+// freed panel runs once the wait is over, and the Cancel is not lost.
+TEST_F(RemotePaneLifecycle, CancelWhileTheFirstLoadWaitsForItsServiceFreesNothingInUse)
+{
+    const LauncherScope launcherScope;
+    auto p = unopened();
+    ASSERT_TRUE(p);
+    Panel *raw = p.get();
+    QElapsedTimer clock;
+    clock.start();
+    qint64 launchedAt = -1, cancelledAt = -1, endedAt = -1;
+    QObject::connect(p->panel.get(), &JWPrintPanelController::dialogDone, p->panel.get(), [raw, &clock, &endedAt](int code) {
+        raw->ended.append(code);
+        endedAt = clock.elapsed();
+        QTimer::singleShot(0, &raw->scope, [raw] { raw->panel.reset(); });
+    });
+    bool queued = false;
+    // The service is started and never connects: the load waits its full time.
+    HXRemoteViewController::setServiceLauncher([&](const HXRemoteViewControllerParameters &, const QString &) {
+        launchedAt = clock.elapsed();
+        queued = raw->panel && queueClick(raw->panel->cancelButton());
+        return true;
+    });
+    p->panel->prepareTrellisPrintWindow(p->info, 0, {});
+    QDialog *window = p->panel->panelWindow();
+    ASSERT_TRUE(window);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QObject::connect(p->panel->cancelButton(), &QAbstractButton::clicked, &p->scope, [&] { cancelledAt = clock.elapsed(); });
+    EXPECT_TRUE(processEventsUntil([&] { return !raw->panel; }, 20000)) << "the application freed the panel";
+    ASSERT_GE(launchedAt, 0) << "the vendor pane asked for its service";
+    EXPECT_TRUE(queued) << "the click was queued on the shown Cancel button";
+    EXPECT_GE(cancelledAt, 0) << "the Cancel was handled";
+    EXPECT_EQ(p->ended, QList<int>{0}) << "Cancel ended the panel once";
+    // The wait lasts the connection's deadline (5 s); the click is handled within it, the
+    // panel ends once the load's frame has returned.
+    EXPECT_LT(cancelledAt - launchedAt, 2000) << "the click waited for the load to end";
+    EXPECT_GE(endedAt - launchedAt, 4000) << "the panel ended under the waiting load";
+}
+
+// A printer chosen while the vendor pane's first load waits for its service is not lost and does
+// not pull the pane's lists from under that load: the pane takes it once the load is over.
+TEST_F(RemotePaneLifecycle, APrinterChosenWhileTheFirstLoadWaitsIsTakenAfterIt)
+{
+    const LauncherScope launcherScope;
+    auto p = unopened();
+    ASSERT_TRUE(p);
+    Panel *raw = p.get();
+    bool launched = false;
+    HXRemoteViewController::setServiceLauncher([&](const HXRemoteViewControllerParameters &, const QString &) {
+        launched = true;
+        QTimer::singleShot(200, &raw->scope, [raw] {
+            if (JWPrinter jw = JWPrinterCreateFromPrinterID(QStringLiteral("fendrel_mono"))) {
+                raw->info->setCurrentPrinter(HXPrinterWrapper::initWithJWPrinter(jw, raw->info));
+                JWRelease(jw);
+            }
+        });
+        return true; // never connects
+    });
+    p->panel->prepareTrellisPrintWindow(p->info, 0, {});
+    ASSERT_TRUE(loadPanelWindow(*p->panel));
+    ASSERT_TRUE(processEventsUntil([&] { return launched && !p->panel->isBuildingPanes(); }, 20000));
+    ASSERT_TRUE(processEventsUntil([&] {
+        auto printer = p->pane() ? p->pane()->observedPrinter() : nullptr;
+        return printer && printer->printerID() == QLatin1String("fendrel_mono");
+    }, 15000)) << "the pane never took the printer chosen during its load";
+    processEventsFor(200);
+    EXPECT_TRUE(p->remotePanes().empty()) << "no remote panel of the vendor queue stays behind";
+    EXPECT_EQ(p->info->currentPrinter()->printerID(), QStringLiteral("fendrel_mono"));
+}
+
+// The options sheet's OK waits for the stopped service; the sheet's Cancel, queued by the window
+// system meanwhile, is handled at once: the sheet closes and the settings stay as they were.
+TEST_F(RemotePaneLifecycle, TheSheetsCancelIsHandledWhileItsOKWaitsForAStoppedService)
+{
+    HXSheetPresenter::setResponder([](QDialog *, HXSheetPresenter::Mode, QWidget *) { return HXSheetPresenter::kShowForReal; });
+    auto p = open();
+    ASSERT_TRUE(p);
+    ASSERT_EQ(p->remotePanes().size(), 1u);
+    JWVendorPrinterOptionsController *pane = p->pane();
+    JWVendorPrintOption *remoteRow = nullptr;
+    for (JWVendorPrintOption *row : pane->vendorPrintOptions())
+        if (row->printOptionPDEPlugin() == p->remotePanes().front())
+            remoteRow = row;
+    ASSERT_TRUE(remoteRow);
+    click(remoteRow->showVendorPDEButton());
+    JWVendorPrinterOptionsWindowController *sheet = pane->vendorPrinterOptionsWindowController();
+    ASSERT_TRUE(sheet->isSheetShown());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet->dialog()));
+    const QVariantMap before = HXPrintInfo::jwPrintSettingsAsDict(p->info->JWPrintSettings());
+    const pid_t pid = p->servicePid();
+    ASSERT_GT(pid, 0);
+    auto *cancel = sheet->dialog()->findChild<QPushButton *>(QStringLiteral("cancelButton"));
+    QElapsedTimer clock;
+    qint64 cancelledAt = -1;
+    QObject::connect(cancel, &QAbstractButton::clicked, &p->scope, [&] { cancelledAt = clock.elapsed(); });
+    ::kill(pid, SIGSTOP);
+    ASSERT_TRUE(queueClick(cancel));
+    clock.start();
+    click(sheet->dialog()->findChild<QPushButton *>(QStringLiteral("okayButton")));
+    EXPECT_GE(cancelledAt, 0);
+    EXPECT_LT(cancelledAt, 1000) << "the click waited for the service's deadline (2 s)";
+    EXPECT_FALSE(sheet->isSheetShown());
+    EXPECT_EQ(HXPrintInfo::jwPrintSettingsAsDict(p->info->JWPrintSettings()), before) << "Cancel keeps the settings";
+    if (::kill(pid, 0) == 0)
+        ::kill(pid, SIGKILL);
 }
 
 TEST_F(RemotePaneLifecycle, OnePanelsDeadServiceLeavesTheOtherPanelsPanesAlone)

@@ -232,19 +232,29 @@ TEST_F(WorkflowEditorTest, TwoItemsTradeNames)
     EXPECT_EQ(titles(menu->pdfServicesMenu()).mid(3, 4), (QStringList{"Alpha", "Archive", "Beta", "Mail PDF"}));
 }
 
-TEST_F(WorkflowEditorTest, AStoppedAgentNeverFreezesTheSheet)
+// The helper agent's process, started when it does not run (the peer of its socket); 0: none.
+pid_t runningAgentPid()
 {
-    // The agent runs; its process is the peer of its socket.
     auto agent = JWZRBSupport::zrbSupportFor(kJWFendrelToolAgentService);
-    ASSERT_EQ(agent->sendCommandSync(99, {}), kJWParamErr);
+    if (agent->sendCommandSync(99, {}) != kJWParamErr)
+        return 0;
     QLocalSocket probe;
     probe.connectToServer(JWZRBSupport::socketPathFor(kJWFendrelToolAgentService));
-    ASSERT_TRUE(probe.waitForConnected(2000));
+    if (!probe.waitForConnected(2000))
+        return 0;
     struct ucred cred {};
     socklen_t length = sizeof cred;
-    ASSERT_EQ(getsockopt(int(probe.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &length), 0);
+    const bool known = getsockopt(int(probe.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &length) == 0;
     probe.abort();
-    ASSERT_GT(cred.pid, 0);
+    return known ? cred.pid : 0;
+}
+
+TEST_F(WorkflowEditorTest, AStoppedAgentNeverFreezesTheSheet)
+{
+    const pid_t pid = runningAgentPid();
+    ASSERT_GT(pid, 0);
+    struct ucred cred {};
+    cred.pid = pid;
 
     JWWorkflowItemsWindowController *editor = openEditor();
     ::kill(cred.pid, SIGSTOP);
@@ -260,6 +270,60 @@ TEST_F(WorkflowEditorTest, AStoppedAgentNeverFreezesTheSheet)
     ::kill(cred.pid, SIGCONT);
     EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(15000));
     fendrel::test::processEventsFor(100);
+}
+
+// Cancel while the agent saves the edits: once the agent has made the save (soon, or long after
+// its usual deadline), the user's folder is as it was when the editor opened: the renamed item has
+// its name back, the removed folder is back from the trash, the added link is gone.
+TEST_F(WorkflowEditorTest, CancelWhileTheAgentSavesLeavesTheMenuAsItWas)
+{
+    for (const int resumeAfterMs : {300, 11000}) { // a slow agent; one stopped past the deadline
+        SCOPED_TRACE(resumeAfterMs);
+        SetUp();
+        const auto folderEntries = [] {
+            QStringList entries = QDir(userWorkflowFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+            entries.sort();
+            return entries;
+        };
+        const QStringList before = folderEntries();
+        ASSERT_EQ(before, (QStringList{"Archive", "Mail PDF.sh"}));
+        const auto trashed = [] {
+            QStringList all;
+            for (const QString &sub : {"files", "info"})
+                all += QDir(kEnv->path("data") + "/Trash/" + sub).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+            all.sort();
+            return all;
+        };
+        const QStringList trashBefore = trashed();
+        const pid_t pid = runningAgentPid();
+        ASSERT_GT(pid, 0);
+        JWWorkflowItemsWindowController *editor = openEditor({QUrl::fromLocalFile(extra.filePath("Upload"))});
+        QTest::mouseClick(editor->addButton(), Qt::LeftButton);
+        ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return editor->workflowItems().size() == 3; }));
+        QTableWidget *table = editor->workflowItemsTableView();
+        table->item(1, 0)->setText("Mail It");
+        table->clearSelection();
+        table->selectRow(0); // "Archive", a real folder: the save moves it to the trash
+        QTest::mouseClick(editor->deleteButton(), Qt::LeftButton);
+        ASSERT_EQ(names(editor->workflowItems()), (QStringList{"Mail It", "Upload"}));
+
+        ::kill(pid, SIGSTOP);
+        QTest::mouseClick(editor->okButton(), Qt::LeftButton);
+        fendrel::test::processEventsFor(100);
+        ASSERT_TRUE(editor->isSaving());
+        QTest::mouseClick(editor->cancelButton(), Qt::LeftButton);
+        waitClosed();
+        fendrel::test::processEventsFor(resumeAfterMs);
+        ::kill(pid, SIGCONT);
+        EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(30000));
+        fendrel::test::processEventsFor(200); // the answer reaches the main thread
+
+        EXPECT_EQ(folderEntries(), before) << "the cancelled save was undone";
+        EXPECT_TRUE(QFileInfo(userWorkflowFolder() + "/Archive/Send to Archive").isExecutable());
+        EXPECT_EQ(trashed(), trashBefore) << "the folder came back out of the trash, its record too";
+        EXPECT_EQ(titles(menu->pdfServicesMenu()).mid(3, 2), (QStringList{"Archive", "Mail PDF"}));
+        TearDown();
+    }
 }
 
 TEST(WorkflowAgentSocketTest, TheSocketFolderIsThisUsersOwnAndNoLink)
