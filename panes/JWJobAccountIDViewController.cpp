@@ -38,14 +38,16 @@ void JWJobAccountIDViewController::setPrintInfo(const std::shared_ptr<HXPrintInf
                 return;
             // A printer comes with the switch as its print info has it; an ID taken away while
             // the user just turned the switch on (nothing typed yet) leaves the switch as it is.
-            if (key == QLatin1String("currentPrinter"))
+            if (key == QLatin1String("currentPrinter")) {
+                self->m_remembered.reset(); // the new printer's own comes from the store
                 self->followPrintInfo();
+            }
             self->updateJobAccountID();
         }));
     if (!m_remembered && !m_readingRemembered) {
         m_readingRemembered = true;
-        JWCopyRememberedJobSecret(kJWPrintingSavedJobAccountIDPref, JWSecurityFaxWatermarkString(QStringLiteral("Print job account ID")),
-                                  this, [this](const QString &account) {
+        JWFollowRememberedJobSecret(kJWPrintingSavedJobAccountIDPref, JWSecurityFaxWatermarkString(QStringLiteral("Print job account ID")),
+                                  printInfo, this, [this](const QString &account) {
                                       m_readingRemembered = false;
                                       if (m_remembered)
                                           return; // the user committed one meanwhile
@@ -121,7 +123,7 @@ void JWJobAccountIDViewController::jobAccountIDTextDidEndEditing()
         info->setJobAccountID(text);
         // Remembered with the PIN in the secure store, never in the plain preferences.
         m_remembered = text;
-        HXSecureStore::setSecretAsync(kJWPrintingSavedJobAccountIDPref, text,
+        JWRememberJobSecret(kJWPrintingSavedJobAccountIDPref, info, text,
                                       JWSecurityFaxWatermarkString(QStringLiteral("Print job account ID")));
         return;
     }

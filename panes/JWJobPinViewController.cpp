@@ -63,7 +63,7 @@ void JWJobPinViewController::readRememberedPIN()
     if (m_remembered || m_readingRememberedPIN)
         return;
     m_readingRememberedPIN = true;
-    JWCopyRememberedJobSecret(kJWPrintingSavedJobPINKey, JWSecurityFaxWatermarkString(QStringLiteral("Print job PIN")), this,
+    JWFollowRememberedJobSecret(kJWPrintingSavedJobPINKey, JWSecurityFaxWatermarkString(QStringLiteral("Print job PIN")), printInfo(), this,
                               [this](const QString &pin) { rememberedPINArrived(pin); });
 }
 
@@ -114,6 +114,7 @@ void JWJobPinViewController::observeValueForKeyPath(const QString &key)
 {
     const auto info = printInfo();
     if (key == QLatin1String("currentPrinter")) {
+        m_remembered.reset(); // the new printer's own comes from the store
         observePrinter();
         updateJobPIN();
         m_jobPINLength = m_observedPrinter ? m_observedPrinter->jobPINLength() : 0;
@@ -243,7 +244,7 @@ bool JWJobPinViewController::pinStringIsValid(const QString &pin)
 void JWJobPinViewController::rememberPIN(const QString &pin)
 {
     m_remembered = pin;
-    HXSecureStore::setSecretAsync(kJWPrintingSavedJobPINKey, pin, JWSecurityFaxWatermarkString(QStringLiteral("Print job PIN")), this,
+    JWRememberJobSecret(kJWPrintingSavedJobPINKey, printInfo(), pin, JWSecurityFaxWatermarkString(QStringLiteral("Print job PIN")), this,
                                   [this](HXSecureStore::Status status) {
                                       if (status == HXSecureStore::Status::Ok || !m_pinNotRememberedLabel)
                                           return;

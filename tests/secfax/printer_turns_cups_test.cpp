@@ -78,23 +78,7 @@ protected:
         processEventsFor(20);
         if (qstrcmp(from, to) == 0)
             return;
-        auto *section = dynamic_cast<JWPrinterOptionsSectionController *>(panel->pane(Role::PrinterOptions));
-        ASSERT_TRUE(section && section->printerSelectionController());
-        JWPopUpButton *popup = section->printerSelectionController()->printerPopupButton();
-        const QString queue = QString::fromLatin1(to);
-        QAction *item = nullptr;
-        ASSERT_TRUE(processEventsUntil(
-            [&] {
-                for (QAction *a : popup->menu()->actions())
-                    if (const auto p = JWPrinterSelectionController::printerOfItem(a); p && p->printerID() == queue)
-                        return (item = a) != nullptr;
-                return false;
-            },
-            15000))
-            << "no pop-up item for " << to;
-        popup->chooseItem(item);
-        ASSERT_TRUE(processEventsUntil([&] { return info->currentPrinter()->printerID() == queue; }));
-        processEventsFor(50);
+        ASSERT_TRUE(secfax::choosePrinter(*panel, info, QString::fromLatin1(to))) << "no pop-up item for " << to;
     }
 
     // The paper pop-up's item for the paper, chosen.
