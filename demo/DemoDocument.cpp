@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
 
 #include <algorithm>
 
@@ -76,8 +78,15 @@ JWThumbnailCallbackPair thumbnailCallbacks()
 
 QString writePDF(const QSizeF &paperPoints, bool landscape, const QVariantMap &printSettings)
 {
-    const QString path = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
-                             .filePath(QStringLiteral("fendrel-demo-document.pdf"));
+    // A file of its own in a folder of the demo's own (only the user can enter it; removed at
+    // exit): a fixed name in the shared temporary folder could be another's file, or a link.
+    static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/fendrel-demo-documents-XXXXXX"));
+    QTemporaryFile file(folder.filePath(QStringLiteral("document-XXXXXX.pdf")));
+    file.setAutoRemove(false);
+    if (!folder.isValid() || !file.open())
+        return QString();
+    const QString path = file.fileName();
+    file.close();
     QPdfWriter writer(path);
     writer.setTitle(QStringLiteral("Fendrel demo document"));
     writer.setResolution(72);

@@ -109,7 +109,9 @@ bool DemoPrintSystem::startPrivate(QString *error)
         m_dir.reset();
         return false;
     }
-    // The scheduler writes what clients need (CUPS_SERVER, the private HOME for lpoptions, ...).
+    // The scheduler writes what clients need (CUPS_SERVER, its client ServerRoot, ...). Its HOME
+    // is for command-line clients (`lpoptions -d` writes there): the demo keeps the user's, where
+    // what the user saves must stay, and names the private lpoptions file to the panel instead.
     QFile env(m_dir->path() + QStringLiteral("/env"));
     if (!env.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("the private printing system wrote no environment file");
@@ -124,7 +126,11 @@ bool DemoPrintSystem::startPrivate(QString *error)
         QString value = line.mid(eq + 1);
         if (value.size() >= 2 && (value.startsWith(QLatin1Char('"')) || value.startsWith(QLatin1Char('\''))))
             value = value.mid(1, value.size() - 2);
-        qputenv(line.left(eq).toLocal8Bit().constData(), value.toLocal8Bit());
+        const QString key = line.left(eq);
+        if (key == QLatin1String("HOME"))
+            qputenv("FENDREL_USER_LPOPTIONS", QFile::encodeName(value + QStringLiteral("/.cups/lpoptions")));
+        else
+            qputenv(key.toLocal8Bit().constData(), value.toLocal8Bit());
     }
     return true;
 }

@@ -143,6 +143,11 @@ void HXPrintInfo::setCurrentPrinter(const std::shared_ptr<HXPrinterWrapper> &pri
     setPrinter(printer->hxPrinter());
     setDictionaryObject(kJWCurrentPrinterKey, printer);
 
+    // A paper the user chose to scale onto stays chosen where the new printer has it too (the
+    // document's paper, set again below for the new printer, would put it back to that paper).
+    const auto storedDestination = dictionaryObjectOf<JWPaperSize>(kJWDestinationPaperKey);
+    const bool destinationChosen = scaleToFitPaperSize() && storedDestination
+                                   && !storedDestination->isEqualTo(dictionaryObjectOf<JWPaperSize>(kJWPaperSizeKey));
     setPaperSizeObject(printer->findMatchingJWPaperSize(paperSizeObject()));
 
     JWPageFormatComputeAdjustedRectsWithPrinter(JWPageFormat(), printer->jwPrinter());
@@ -171,6 +176,11 @@ void HXPrintInfo::setCurrentPrinter(const std::shared_ptr<HXPrinterWrapper> &pri
     if (!printer->isWiskel()) {
         if (const std::shared_ptr<JW_PPDWrapper> ppd = printer->ppdWrapper())
             ppd->markPPDFromSettings(self);
+    }
+    if (destinationChosen) {
+        const auto listed = printer->findMatchingJWPaperSize(storedDestination);
+        if (listed && listed->isEqualTo(storedDestination))
+            setDestinationPaperSize(listed);
     }
     updateUsingRemoteObjects();
     sendDidChangeValueForKey(QStringLiteral("currentPrinter"));

@@ -8,7 +8,22 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QLineEdit>
+#include <QStandardPaths>
 #include <QVBoxLayout>
+
+namespace {
+// Where the next save panel opens: the folder of the last save in this process, else the
+// user's documents folder (their home folder when there is none).
+QString &nextSaveFolder()
+{
+    static QString folder;
+    if (folder.isEmpty()) {
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        folder = !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+    }
+    return folder;
+}
+} // namespace
 
 JWPrintPanelSavePanel::JWPrintPanelSavePanel(QWidget *parent)
     : QDialog(parent), m_chooser(new QFileDialog(this)), m_tags(new QLineEdit(this)),
@@ -21,6 +36,7 @@ JWPrintPanelSavePanel::JWPrintPanelSavePanel(QWidget *parent)
     m_chooser->setWindowFlags(Qt::Widget);
     m_chooser->setAcceptMode(QFileDialog::AcceptSave);
     m_chooser->setFileMode(QFileDialog::AnyFile);
+    m_chooser->setDirectory(nextSaveFolder());
     auto *tagsRow = new QFormLayout;
     tagsRow->addRow(jwGetLocalizedString(QStringLiteral("Tags:")), m_tags);
     m_tags->setPlaceholderText(jwGetLocalizedString(QStringLiteral("Separate tags with commas")));
@@ -30,6 +46,7 @@ JWPrintPanelSavePanel::JWPrintPanelSavePanel(QWidget *parent)
     m_tags->setVisible(false);
     connect(m_chooser, &QFileDialog::fileSelected, this, [this](const QString &path) {
         m_chosenPath = path;
+        nextSaveFolder() = QFileInfo(path).absolutePath();
         accept();
     });
     connect(m_chooser, &QFileDialog::rejected, this, &QDialog::reject);

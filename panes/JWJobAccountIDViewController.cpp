@@ -34,17 +34,21 @@ void JWJobAccountIDViewController::setPrintInfo(const std::shared_ptr<HXPrintInf
 
 void JWJobAccountIDViewController::observeValueForKeyPath(const QString &key)
 {
-    if (key == QLatin1String("currentPrinter"))
+    if (key == QLatin1String("currentPrinter")) {
+        m_remembered.reset(); // the new printer's own comes from the store
         followPrintInfo();
+    }
     updateJobAccountID();
 }
 
 void JWJobAccountIDViewController::rebuild()
 {
-    if (!m_remembered && !m_readingRemembered) {
+    // Followed once per print info: each printer it comes to brings its own remembered ID.
+    if (const auto info = printInfo(); info && m_followedPrintInfo.lock() != info) {
+        m_followedPrintInfo = info;
         m_readingRemembered = true;
-        JWCopyRememberedJobSecret(kJWPrintingSavedJobAccountIDPref, text(QStringLiteral("Print job account ID")),
-                                  this, [this](const QString &account) {
+        JWFollowRememberedJobSecret(kJWPrintingSavedJobAccountIDPref, text(QStringLiteral("Print job account ID")),
+                                    info, this, [this](const QString &account) {
                                       m_readingRemembered = false;
                                       if (m_remembered)
                                           return; // the user committed one meanwhile
@@ -120,8 +124,7 @@ void JWJobAccountIDViewController::jobAccountIDTextDidEndEditing()
         info->setJobAccountID(account);
         // Remembered with the PIN in the secure store, never in the plain preferences.
         m_remembered = account;
-        HXSecureStore::setSecretAsync(kJWPrintingSavedJobAccountIDPref, account,
-                                      text(QStringLiteral("Print job account ID")));
+        JWRememberJobSecret(kJWPrintingSavedJobAccountIDPref, info, account, text(QStringLiteral("Print job account ID")));
         return;
     }
     ShowAlert(m_accountIDTextField->window(),

@@ -62,4 +62,5 @@ private:
     bool m_useAccountID = false;
     std::optional<QString> m_remembered; // asked once per row, without holding up the window
     bool m_readingRemembered = false;
+    std::weak_ptr<HXPrintInfo> m_followedPrintInfo;
 };

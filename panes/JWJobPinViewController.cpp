@@ -56,11 +56,14 @@ void JWJobPinViewController::rebuild()
 
 void JWJobPinViewController::readRememberedPIN()
 {
-    if (m_remembered || m_readingRememberedPIN)
+    // Followed once per print info: each printer it comes to brings its own remembered PIN.
+    const auto info = printInfo();
+    if (!info || m_followedPrintInfo.lock() == info)
         return;
+    m_followedPrintInfo = info;
     m_readingRememberedPIN = true;
-    JWCopyRememberedJobSecret(kJWPrintingSavedJobPINKey, text(QStringLiteral("Print job PIN")), this,
-                              [this](const QString &pin) { rememberedPINArrived(pin); });
+    JWFollowRememberedJobSecret(kJWPrintingSavedJobPINKey, text(QStringLiteral("Print job PIN")), info, this,
+                                [this](const QString &pin) { rememberedPINArrived(pin); });
 }
 
 void JWJobPinViewController::rememberedPINArrived(const QString &pin)
@@ -96,6 +99,7 @@ void JWJobPinViewController::observeValueForKeyPath(const QString &key)
 {
     const auto info = printInfo();
     if (key == QLatin1String("currentPrinter")) {
+        m_remembered.reset(); // the new printer's own comes from the store
         updateJobPIN();
         m_jobPINLength = observedPrinter() ? observedPrinter()->jobPINLength() : 0;
         setJobPINTextFieldSize();
@@ -223,7 +227,7 @@ bool JWJobPinViewController::pinStringIsValid(const QString &pin)
 void JWJobPinViewController::rememberPIN(const QString &pin)
 {
     m_remembered = pin;
-    HXSecureStore::setSecretAsync(kJWPrintingSavedJobPINKey, pin, text(QStringLiteral("Print job PIN")), this,
+    JWRememberJobSecret(kJWPrintingSavedJobPINKey, printInfo(), pin, text(QStringLiteral("Print job PIN")), this,
                                   [this](HXSecureStore::Status status) {
                                       if (status == HXSecureStore::Status::Ok || !m_pinNotRememberedLabel)
                                           return;

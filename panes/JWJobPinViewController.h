@@ -79,6 +79,7 @@ private:
     uint64_t m_jobPINLength = 0;
     std::optional<QString> m_remembered; // read once per row
     bool m_readingRememberedPIN = false;
+    std::weak_ptr<HXPrintInfo> m_followedPrintInfo;
     QString m_madeUpPIN;
     bool m_printChecked = false; // the print check passed with the field's PIN
 };

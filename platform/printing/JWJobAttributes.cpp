@@ -428,6 +428,25 @@ struct Builder {
             out.set("Duplex", "None");
     }
 
+    // A size of the user's own wider than the printer's widest but within its range turned (a
+    // 297 x 100 mm card) goes in as the printer feeds it, short edge first; the filters turn the
+    // page onto it. As it stands the printer would refuse the job.
+    QByteArray fedAsThePrinterTakesIt(const QByteArray &name) const
+    {
+        const QList<QByteArray> size = name.mid(7).split('x');
+        bool wOk = false, hOk = false;
+        const double w = size.value(0).toDouble(&wOk), h = size.value(1).toDouble(&hOk);
+        if (size.size() != 2 || !wOk || !hOk || !ppd->variable_sizes || ppd->custom_max[0] <= 0)
+            return name;
+        auto fits = [this](double width, double height) {
+            return width >= ppd->custom_min[0] && width <= ppd->custom_max[0] && height >= ppd->custom_min[1]
+                   && height <= ppd->custom_max[1];
+        };
+        if (fits(w, h) || !fits(h, w))
+            return name;
+        return "Custom." + size[1] + 'x' + size[0];
+    }
+
     void media()
     {
         const QString name = mediaNameFromSettings(settings);
@@ -445,7 +464,7 @@ struct Builder {
         }
         // The PPD's own name is what its filters match exactly; elsewhere the PWG name is understood.
         if (ppd && (ppdPageSize(ppd, ppdName.constData()) || ppdName.startsWith("Custom."))) {
-            out.set("media", ppdName);
+            out.set("media", ppdName.startsWith("Custom.") ? fedAsThePrinterTakesIt(ppdName) : ppdName);
             return;
         }
         const QByteArray pwg = JWMediaPWGName(name);

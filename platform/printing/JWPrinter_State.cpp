@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QSaveFile>
 #include <QSet>
 #include <chrono>
 #include <pwd.h>
@@ -276,11 +277,21 @@ static QString homeFolder()
     return QFile::decodeName(home);
 }
 
+// A program that runs on a printing system of its own while keeping the user's HOME (the demo)
+// names the file that stands for the user's lpoptions there: libcups 2.4 has no setting for
+// it, and its own file would get that system's queues as the user's default.
+static QString lpoptionsOverride()
+{
+    return QFile::decodeName(qgetenv("FENDREL_USER_LPOPTIONS"));
+}
+
 // The lpoptions file libcups writes for this user (root included) first, then the
 // ServerRoot one it reads besides.
 static QStringList lpoptionsFiles()
 {
     const QString system = clientServerRoot() + QStringLiteral("/lpoptions");
+    if (const QString own = lpoptionsOverride(); !own.isEmpty())
+        return {own, system};
     const QString home = homeFolder();
     if (home.isEmpty())
         return {system};
@@ -351,6 +362,36 @@ static QString serverDefault()
     return name;
 }
 
+// The destinations as cupsSetDests2 writes them: "Default" for the default, "Dest" for the others
+// with options, each option as name=value (quoted where it has spaces or quotes).
+static bool writeLpoptions(const QString &path, int count, const cups_dest_t *dests)
+{
+    QByteArray content;
+    for (int i = 0; i < count; ++i) {
+        const cups_dest_t &d = dests[i];
+        if (!d.is_default && d.num_options == 0)
+            continue;
+        content += d.is_default ? "Default " : "Dest ";
+        content += d.name;
+        if (d.instance)
+            content += QByteArray("/") + d.instance;
+        for (int j = 0; j < d.num_options; ++j) {
+            QByteArray value = d.options[j].value ? QByteArray(d.options[j].value) : QByteArray();
+            if (value.contains(' ') || value.contains('"') || value.contains('\\'))
+                value = '"' + value.replace('\\', "\\\\").replace('"', "\\\"") + '"';
+            content += ' ' + QByteArray(d.options[j].name) + '=' + value;
+        }
+        content += '\n';
+    }
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size() || !out.commit()) {
+        qCWarning(lcJWPrinter, "JWPrinterSetDefault: cannot write %s", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
 QString ZNWCopyDefaultPrinterName()
 {
     for (const char *var : {"LPDEST", "PRINTER"}) {
@@ -413,6 +454,12 @@ JWStatus JWPrinterSetDefault(JWPrinter printer)
     add(target, QByteArray());
     for (int i = 0; i < count; ++i)
         dests[i].is_default = !dests[i].instance && target == dests[i].name;
+    if (!lpoptionsOverride().isEmpty()) {
+        // libcups would write into the user's HOME: the file is written here, as it writes it.
+        const bool written = writeLpoptions(file, count, dests);
+        cupsFreeDests(count, dests);
+        return written ? kJWNoErr : kJWIOErr;
+    }
     const int rc = cupsSetDests2(http, count, dests);
     cupsFreeDests(count, dests);
     if (rc != 0) {

@@ -20,6 +20,7 @@
 #include "platform/hx/HXPrintInfo.h"
 #include "platform/hx/HXSheetPresenter.h"
 #include "platform/printing/JWCustomPapers.h"
+#include "platform/printing/JWJobOutcome.h"
 #include "platform/printing/JWJobSubmit.h"
 #include "platform/printing/JWPaper.h"
 #include "platform/printing/JWPreferences.h"
@@ -713,3 +714,43 @@ TEST_F(CustomPapers, WithoutAPreferenceTheLibrarysLocalizedDefaultPaperIsUsed)
 }
 
 } // namespace
+
+// A card of the user's own, 297 x 100 mm, made in the editor from the print panel of the
+// driverless printer and printed there: the job carries it as a custom media, fed short edge
+// first as that printer takes it (up to 8.5 in wide), and the printer prints it rather than
+// cancelling the job.
+TEST_F(CustomPapers, ACardOfTheUsersOwnReachesTheDriverlessPrinterAsCustomMedia)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    HXScriptedAlertResponder alerts;
+    JWPrintPanelController panel(QStringLiteral("ui/JWPrintPanel"));
+    ASSERT_TRUE(fendrel::test::setApplicationPrinter(info, QStringLiteral("fendrel_ipp")));
+    panel.prepareTrellisPrintWindow(info, kJWPanelOptionCopies | kJWPanelOptionPageRange | kJWPanelOptionPaperSize, {});
+    ASSERT_TRUE(fendrel::test::loadPanelWindow(panel));
+    auto *standard = qobject_cast<JWStandardOptionsSectionController *>(panel.pane(JWPrintPanelController::Role::StandardOptions));
+    ASSERT_NE(standard, nullptr);
+    JWPaperSizesController *row = standard->paperSizeViewController();
+    row->paperPopupButton()->popUp();
+    row->paperPopupButton()->chooseItem(row->paperPopupButton()->lastItem()); // "Manage Custom Sizes..."
+    Editor *e = row->customPapersSheet();
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return !e->isLoadingPrinters(); }, 15000));
+    click(e->addButton());
+    enter(e->field(Editor::kWidthTag), QStringLiteral("297"));
+    enter(e->field(Editor::kHeightTag), QStringLiteral("100"));
+    click(e->okButton());
+    alerts.flush();
+    EXPECT_EQ(alerts.count(), 0);
+    ASSERT_NE(info->paperSizeObject(), nullptr);
+    EXPECT_TRUE(info->paperSizeObject()->isCustomPaper());
+    EXPECT_EQ(info->paperSizeObject()->paperName(), "Untitled");
+
+    panel.printButtonClicked(panel.printButton());
+    ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return panel.dismissalCode() == 1; }));
+    const int jobID = presets_test::printWithSettingsOf(QStringLiteral("fendrel_ipp"), info);
+    ASSERT_NE(jobID, 0);
+    JWJobOutcome outcome;
+    EXPECT_EQ(JWJobWaitForOutcome(jobID, 60000, &outcome), kJWNoErr);
+    EXPECT_EQ(outcome.state, "completed") << qPrintable(outcome.reasons) << " " << qPrintable(outcome.message);
+    EXPECT_EQ(fendrel::test::jobAttributes(jobID).value("media"), "Custom.283x842"); // 100 x 297 mm in points
+}

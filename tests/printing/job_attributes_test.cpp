@@ -255,6 +255,28 @@ TEST(JobAttributes, MediaIsThePPDNameOnPPDQueuesAndThePWGNameElsewhere)
     EXPECT_FALSE(build(junk).contains("media"));
 }
 
+// A size of the user's own goes as it is where the printer's range takes it, turned (short edge
+// first) where only that fits, and as it is where neither does (the printer's answer then tells).
+TEST(JobAttributes, ACustomSizeWiderThanThePrinterTakesGoesInTurned)
+{
+    PPD custom = openPPD(QStringLiteral(FENDREL_SOURCE_DIR "/tests/fixtures/ppd/fendrel-custom-size.ppd")); // 72-612 by 72-1008 pt
+    ASSERT_TRUE(custom);
+    ASSERT_TRUE(custom->variable_sizes);
+    const struct {
+        const char *given, *sent;
+    } cases[] = {
+        {"Custom.283x842", "Custom.283x842"}, // fits as it is
+        {"Custom.842x283", "Custom.283x842"}, // a 297 x 100 mm card: fed short edge first
+        {"Custom.700x700", "Custom.700x700"}, // fits neither way
+        {"Custom.1100x500", "Custom.1100x500"},
+        {"Custom.800x60", "Custom.800x60"},   // turned, 60 pt is narrower than the least width
+    };
+    for (const auto &c : cases) {
+        const QVariantMap settings{{QStringLiteral("com.zelto.print.PageToPaperMappingMediaName"), QString::fromLatin1(c.given)}};
+        EXPECT_EQ(build(settings, custom.get()).value("media"), c.sent) << c.given;
+    }
+}
+
 TEST(JobAttributes, OnlyJobOptionsOfThePPDWithTheirOwnChoicesPassThrough)
 {
     PPD color = openPPD(kCupsFilters + QStringLiteral("pxlcolor.ppd"));

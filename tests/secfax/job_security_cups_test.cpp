@@ -30,8 +30,8 @@ class JobSecurityCupsTest : public secfax::SecretServiceSuite {
 protected:
     void SetUp() override
     {
-        HXSecureStore::removeSecret(kJWPrintingSavedJobPINKey);
-        HXSecureStore::removeSecret(kJWPrintingSavedJobAccountIDPref);
+        secfax::forgetRemembered(kJWPrintingSavedJobPINKey);
+        secfax::forgetRemembered(kJWPrintingSavedJobAccountIDPref);
         RXBSetPrintingPref(kJWPrintingSavedJobAccountIDPref, QVariant());
         RXBSetPrintingPref(kJWPrintingSavedJobPINKey, QVariant());
         HXResetBeepCount();
@@ -182,7 +182,8 @@ TEST_F(JobSecurityCupsTest, OptionalPINAndAccountIDTypedReachThePrinterOnlyWhile
     accountRow->useAccountIDSwitch()->click();
     typeAndReturn(accountRow->accountIDTextField(), QStringLiteral("dept-42"));
     EXPECT_EQ(info->jobAccountID(), "dept-42");
-    EXPECT_TRUE(secfax::storeComesToHold(kJWPrintingSavedJobAccountIDPref, QStringLiteral("dept-42")));
+    EXPECT_TRUE(secfax::storeComesToHold(secfax::rememberedName(kJWPrintingSavedJobAccountIDPref, "fendrel_sec_optional"),
+                                         QStringLiteral("dept-42")));
     EXPECT_FALSE(RXBCopyPrintingPref(kJWPrintingSavedJobAccountIDPref).isValid()) << "not in the plain preferences";
     EXPECT_EQ(optional->summaryTextField()->text(), QStringLiteral("Account ID: dept-42 • PIN: ••••"));
 
@@ -260,7 +261,8 @@ TEST_F(JobSecurityCupsTest, ThePINIsRememberedInTheSecureStoreAndAnOldPreference
     JWJobPinViewController *pinRow = optional->jobPINViewController();
     pinRow->useJobPINSwitch()->click();
     typeAndReturn(pinRow->jobPINTextField(), QStringLiteral("5150"));
-    EXPECT_TRUE(secfax::storeComesToHold(kJWPrintingSavedJobPINKey, QStringLiteral("5150")));
+    EXPECT_TRUE(secfax::storeComesToHold(secfax::rememberedName(kJWPrintingSavedJobPINKey, "fendrel_sec_optional"),
+                                         QStringLiteral("5150")));
     EXPECT_FALSE(RXBCopyPrintingPref(kJWPrintingSavedJobPINKey).isValid());
     EXPECT_TRUE(pinRow->pinNotRememberedLabel()->isHidden());
 
@@ -313,6 +315,70 @@ TEST_F(JobSecurityCupsTest, ThePINSwitchAndPrintCheckFollowAPINTakenAway)
     EXPECT_EQ(optional->summaryTextField()->text(), "None");
 }
 
+// What the user typed is remembered for the printer it was typed for: a printer that requires an
+// account ID or a PIN is not offered another printer's, after a switch in the same panel nor in a
+// new one, and an older panel's single entry (one for every printer) is offered to none.
+TEST_F(JobSecurityCupsTest, RememberedAccountIDAndPINAreOfferedOnlyToTheirOwnPrinter)
+{
+    ASSERT_EQ(HXSecureStore::setSecret(kJWPrintingSavedJobAccountIDPref, QStringLiteral("OLD-1"), QStringLiteral("Fendrel test")),
+              HXSecureStore::Status::Ok);
+    open("fendrel_sec_optional");
+    HXScriptedAlertResponder alerts;
+    JWJobAccountIDViewController *accountRow = optional->jobAccountIDViewController();
+    JWJobPinViewController *pinRow = optional->jobPINViewController();
+    ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return !accountRow->isReadingRememberedAccountID(); }, 30000));
+    EXPECT_EQ(accountRow->accountIDTextField()->text(), "") << "the older single entry is offered";
+    accountRow->useAccountIDSwitch()->click();
+    typeAndReturn(accountRow->accountIDTextField(), QStringLiteral("ACCT-42"));
+    pinRow->useJobPINSwitch()->click();
+    typeAndReturn(pinRow->jobPINTextField(), QStringLiteral("4821"));
+    EXPECT_TRUE(secfax::storeComesToHold(secfax::rememberedName(kJWPrintingSavedJobAccountIDPref, "fendrel_sec_optional"),
+                                         QStringLiteral("ACCT-42")));
+    EXPECT_TRUE(secfax::storeComesToHold(secfax::rememberedName(kJWPrintingSavedJobPINKey, "fendrel_sec_optional"),
+                                         QStringLiteral("4821")));
+
+    // The same panel, switched to the printer that requires an account ID: its field is empty,
+    // and Print asks for one.
+    ASSERT_TRUE(secfax::choosePrinter(*panel, info, QStringLiteral("fendrel_sec_mandatory")));
+    accountRow = required->jobAccountIDViewController();
+    fendrel::test::processEventsFor(300); // the store's answer for the new printer
+    EXPECT_EQ(accountRow->accountIDTextField()->text(), "");
+    panel->printButtonClicked(panel->printButton());
+    alerts.flush();
+    EXPECT_EQ(panel->dismissalCode(), -1) << "printed with " << qPrintable(info->jobAccountID());
+    ASSERT_EQ(alerts.count(), 1);
+    EXPECT_EQ(alerts.last().messageText, "The value in the \"Account ID\" field is invalid. An Account ID must be entered.");
+    type(accountRow->accountIDTextField(), QStringLiteral("CC-7"));
+    const Sent mandatory = printAndReceive("FENDREL_SEC_MANDATORY");
+    EXPECT_EQ(mandatory.job.value("IPP_JOB_ACCOUNT_ID"), "CC-7");
+    EXPECT_EQ(mandatory.queued.value("job-account-id"), "CC-7");
+    EXPECT_TRUE(secfax::storeComesToHold(secfax::rememberedName(kJWPrintingSavedJobAccountIDPref, "fendrel_sec_mandatory"),
+                                         QStringLiteral("CC-7")));
+
+    // A new panel on the printer that requires a 4-digit PIN: the one typed for the optional
+    // printer (also four digits) is not offered; the job goes with the PIN the row shows.
+    open("fendrel_sec_pin");
+    pinRow = required->jobPINViewController();
+    ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return !pinRow->isReadingRememberedPIN(); }, 30000));
+    const QString shownPIN = pinRow->jobPINTextField()->text();
+    EXPECT_EQ(shownPIN.size(), 4);
+    EXPECT_NE(shownPIN, "4821");
+    const Sent pinJob = printAndReceive("FENDREL_SEC_PIN");
+    EXPECT_EQ(pinJob.request.value("job-password"), shownPIN);
+    EXPECT_FALSE(pinJob.queued.contains("job-account-id"));
+
+    // Each printer gets its own back: a new panel on each shows what was typed for it.
+    open("fendrel_sec_optional");
+    accountRow = optional->jobAccountIDViewController();
+    EXPECT_TRUE(fendrel::test::processEventsUntil([&] { return accountRow->accountIDTextField()->text() == u"ACCT-42"; }, 30000))
+        << qPrintable(accountRow->accountIDTextField()->text());
+    open("fendrel_sec_mandatory");
+    accountRow = required->jobAccountIDViewController();
+    EXPECT_TRUE(fendrel::test::processEventsUntil([&] { return accountRow->accountIDTextField()->text() == u"CC-7"; }, 30000))
+        << qPrintable(accountRow->accountIDTextField()->text());
+    EXPECT_EQ(secfax::storedSecret(kJWPrintingSavedJobAccountIDPref), "OLD-1") << "the older entry is left as it was";
+}
+
 // An account ID the application put into the print info shows in its row with the switch on, and
 // is billed; one typed for a printer, and its PIN, go to no other printer the user switches to.
 TEST_F(JobSecurityCupsTest, AccountIDAndPINGoOnlyToTheirPrinterAndWhileShownOn)
@@ -351,8 +417,11 @@ TEST_F(JobSecurityCupsTest, AccountIDAndPINGoOnlyToTheirPrinterAndWhileShownOn)
     EXPECT_FALSE(accountRow->useAccountIDSwitch()->isChecked());
     EXPECT_FALSE(accountRow->accountIDTextField()->isEnabled());
     EXPECT_FALSE(pinRow->useJobPINSwitch()->isChecked());
+    fendrel::test::processEventsFor(300); // the store's answer for the new printer
+    EXPECT_EQ(accountRow->accountIDTextField()->text(), "") << "the ID typed for the first printer waits in the field";
     // The 4-digit PIN remembered from the first printer is not offered for this one.
-    EXPECT_TRUE(secfax::storeComesToHold(kJWPrintingSavedJobPINKey, QStringLiteral("4821")));
+    EXPECT_TRUE(secfax::storeComesToHold(secfax::rememberedName(kJWPrintingSavedJobPINKey, "fendrel_sec_optional"),
+                                         QStringLiteral("4821")));
     pinRow->useJobPINSwitch()->click();
     EXPECT_EQ(pinRow->jobPINTextField()->text().size(), 8) << qPrintable(pinRow->jobPINTextField()->text());
     EXPECT_EQ(info->jobPIN().size(), 8);

@@ -78,31 +78,16 @@ protected:
         processEventsFor(20);
         if (qstrcmp(from, to) == 0)
             return;
-        auto *section = dynamic_cast<JWPrinterOptionsSectionController *>(panel->pane(Role::PrinterOptions));
-        ASSERT_TRUE(section && section->printerSelectionController());
-        JWPopUpButton *popup = section->printerSelectionController()->printerPopupButton();
-        const QString queue = QString::fromLatin1(to);
-        QAction *item = nullptr;
-        ASSERT_TRUE(processEventsUntil(
-            [&] {
-                for (QAction *a : popup->menu()->actions())
-                    if (const auto p = JWPrinterSelectionController::printerOfItem(a); p && p->printerID() == queue)
-                        return (item = a) != nullptr;
-                return false;
-            },
-            15000))
-            << "no pop-up item for " << to;
-        popup->chooseItem(item);
-        ASSERT_TRUE(processEventsUntil([&] { return info->currentPrinter()->printerID() == queue; }));
-        processEventsFor(50);
+        ASSERT_TRUE(secfax::choosePrinter(*panel, info, QString::fromLatin1(to))) << "no pop-up item for " << to;
     }
 
-    // The paper pop-up's item for the paper, chosen.
-    void choosePaper(const QString &paperID)
+    // The paper pop-up's item for the paper (or that of another paper pop-up), chosen.
+    void choosePaper(const QString &paperID, JWPopUpButton *popup = nullptr)
     {
         auto *page = dynamic_cast<JWPageAttributesController *>(panel->pane(Role::PageAttributes));
         ASSERT_TRUE(page && page->paperSizeViewController());
-        JWPopUpButton *popup = page->paperSizeViewController()->paperPopupButton();
+        if (!popup)
+            popup = page->paperSizeViewController()->paperPopupButton();
         ASSERT_TRUE(popup);
         QStringList seen;
         std::function<QAction *(QMenu *)> find = [&](QMenu *menu) -> QAction * {
@@ -247,6 +232,29 @@ TEST_F(PrinterTurns, EachJobCarriesWhatThePanesShowForItsPrinter)
     alerts.flush();
     for (int i = 0; i < alerts.count(); ++i)
         ADD_FAILURE() << "alert: " << qPrintable(alerts.records().at(i).alert.messageText);
+}
+
+// A destination paper the next printer has too stays the user's choice at a switch: the A4
+// document scaled to Letter on a PPD queue, then the driverless printer, which lists Letter.
+TEST_F(PrinterTurns, AScaledToPaperTheNextPrinterHasIsKept)
+{
+    RXBSetPrintingPref(QStringLiteral("UseLastPrinterAsCurrentPrinter"), false);
+    openAndChoose("fendrel_color", "fendrel_color");
+    choosePaper(QStringLiteral("A4"));
+    auto *handling = dynamic_cast<JWPaperHandlingController *>(panel->pane(Role::PaperHandling));
+    ASSERT_TRUE(handling && handling->scaleToFitPaperViewController() && handling->destinationPaperSizeViewController());
+    handling->showExpandedPrintOption(true);
+    handling->scaleToFitPaperViewController()->scaleToFitPaperSwitch()->click();
+    ASSERT_TRUE(info->scaleToFitPaperSize());
+    choosePaper(QStringLiteral("Letter"), handling->destinationPaperSizeViewController()->destinationPaperSizePopUpButton());
+    ASSERT_EQ(info->destinationPaperSize()->paperID(), "Letter");
+
+    ASSERT_TRUE(secfax::choosePrinter(*panel, info, QStringLiteral("fendrel_ipp")));
+    EXPECT_EQ(info->destinationPaperSize()->paperID(), "Letter");
+    EXPECT_TRUE(info->scaleToFitPaperSize());
+    const auto job = printAndReadBack();
+    EXPECT_EQ(job.value("job-state"), "completed");
+    EXPECT_EQ(job.value("media"), "Letter");
 }
 
 } // namespace

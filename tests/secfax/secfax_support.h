@@ -5,6 +5,8 @@
 #pragma once
 
 #include "panel/JWPrintPanelController.h"
+#include "panel/JWPrinterOptionsSectionController.h"
+#include "panel/JWPrinterSelectionController.h"
 
 #include "model/HXPrinterWrapper.h"
 #include "panes/JWRememberedJobSecret.h"
@@ -156,6 +158,21 @@ private:
     bool m_paused = false;
 };
 
+// The secure-store name under which the rows remember what was typed under key for one queue.
+inline QString rememberedName(const QString &key, const char *queue)
+{
+    return JWRememberedJobSecretName(key, QString::fromLatin1(queue));
+}
+
+// Forgets what the rows remember under key: the older single entry and each test printer's.
+inline void forgetRemembered(const QString &key)
+{
+    HXSecureStore::removeSecret(key);
+    for (const char *queue : {"fendrel_sec_optional", "fendrel_sec_mandatory", "fendrel_sec_pin", "fendrel_ipp",
+                              "fendrel_finishing", "fendrel_color", "fendrel_mono", "fendrel_fax"})
+        HXSecureStore::removeSecret(rememberedName(key, queue));
+}
+
 // Suites that open panels with job security rows: a private Secret Service for the whole suite,
 // and no remembered PIN or account ID before each test or after the last.
 class SecretServiceSuite : public ::testing::Test {
@@ -174,8 +191,8 @@ protected:
     }
     static void forgetJobSecrets()
     {
-        HXSecureStore::removeSecret(QStringLiteral("JWPrintingSavedJobPIN"));
-        HXSecureStore::removeSecret(QStringLiteral("JWPrintingSavedJobAccountID"));
+        forgetRemembered(QStringLiteral("JWPrintingSavedJobPIN"));
+        forgetRemembered(QStringLiteral("JWPrintingSavedJobAccountID"));
     }
     static inline std::optional<PrivateSecretService> keyring;
 };
@@ -193,6 +210,31 @@ inline QString storedSecret(const QString &key)
 inline bool storeComesToHold(const QString &key, const QString &expected)
 {
     return fendrel::test::processEventsUntil([&] { return storedSecret(key) == expected; }, 30000);
+}
+
+// The queue chosen from the panel's printer pop-up as the user chooses it; true once it is the
+// print info's current printer.
+inline bool choosePrinter(JWPrintPanelController &panel, const std::shared_ptr<HXPrintInfo> &info, const QString &queue)
+{
+    auto *section = dynamic_cast<JWPrinterOptionsSectionController *>(panel.pane(JWPrintPanelController::Role::PrinterOptions));
+    if (!section || !section->printerSelectionController())
+        return false;
+    JWPopUpButton *popup = section->printerSelectionController()->printerPopupButton();
+    QAction *item = nullptr;
+    fendrel::test::processEventsUntil(
+        [&] {
+            for (QAction *a : popup->menu()->actions())
+                if (const auto p = JWPrinterSelectionController::printerOfItem(a); p && p->printerID() == queue)
+                    return (item = a) != nullptr;
+            return false;
+        },
+        15000);
+    if (!item)
+        return false;
+    popup->chooseItem(item);
+    const bool chosen = fendrel::test::processEventsUntil([&] { return info->currentPrinter()->printerID() == queue; });
+    fendrel::test::processEventsFor(50);
+    return chosen;
 }
 
 // What the job security rows find remembered under key, as they ask for it.

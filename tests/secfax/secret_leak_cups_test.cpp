@@ -69,8 +69,8 @@ TEST(SecretLeakCupsTest, TheMarkersReachTheJobAndNothingElse)
     fendrel::test::ensureApp();
     ASSERT_NE(FendrelBundle(), nullptr);
     ASSERT_TRUE(QLoggingCategory("fendrel.panel").isDebugEnabled()) << "every category is on";
-    HXSecureStore::removeSecret(kJWPrintingSavedJobPINKey);
-    HXSecureStore::removeSecret(kJWPrintingSavedJobAccountIDPref);
+    secfax::forgetRemembered(kJWPrintingSavedJobPINKey);
+    secfax::forgetRemembered(kJWPrintingSavedJobAccountIDPref);
     RXBSetPrintingPref(QStringLiteral("UseLastPrinterAsCurrentPrinter"), false);
     HXScriptedAlertResponder alerts;
     qInstallMessageHandler(collect);
@@ -157,8 +157,8 @@ TEST(SecretLeakCupsTest, TheMarkersReachTheJobAndNothingElse)
     EXPECT_FALSE(preset->loadPresetPrintSettingsDict().value_or(QVariantMap()).contains(QStringLiteral("job-password")));
     for (const char *folder : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"})
         EXPECT_EQ(filesHoldingMarkers(qEnvironmentVariable(folder)), QStringList()) << folder;
-    HXSecureStore::removeSecret(kJWPrintingSavedJobPINKey);
-    HXSecureStore::removeSecret(kJWPrintingSavedJobAccountIDPref);
+    secfax::forgetRemembered(kJWPrintingSavedJobPINKey);
+    secfax::forgetRemembered(kJWPrintingSavedJobAccountIDPref);
     preset->removeFromPrefs();
 }
 

@@ -37,16 +37,17 @@ protected:
     void SetUp() override
     {
         // A PIN an earlier panel remembered.
-        ASSERT_EQ(HXSecureStore::setSecret(kJWPrintingSavedJobPINKey, QStringLiteral("5150"), QStringLiteral("Fendrel test")),
+        ASSERT_EQ(HXSecureStore::setSecret(secfax::rememberedName(kJWPrintingSavedJobPINKey, "fendrel_sec_pin"),
+                                           QStringLiteral("5150"), QStringLiteral("Fendrel test")),
                   HXSecureStore::Status::Ok);
-        HXSecureStore::removeSecret(kJWPrintingSavedJobAccountIDPref);
+        secfax::forgetRemembered(kJWPrintingSavedJobAccountIDPref);
     }
     void TearDown() override
     {
         keyring->resume();
         panel.reset();
-        HXSecureStore::removeSecret(kJWPrintingSavedJobPINKey);
-        HXSecureStore::removeSecret(kJWPrintingSavedJobAccountIDPref);
+        secfax::forgetRemembered(kJWPrintingSavedJobPINKey);
+        secfax::forgetRemembered(kJWPrintingSavedJobAccountIDPref);
     }
     // The panel on the printer that requires a PIN, loaded while the keyring is stopped.
     void openWithTheStoreSilent()
@@ -101,14 +102,16 @@ TEST_F(SecureStoreSilentCupsTest, TheWindowAndThePINRowWorkWhileTheSecretService
     // the typed PIN is what is remembered now.
     keyring->resume();
     EXPECT_TRUE(fendrel::test::processEventsUntil([&] { return !pinRow->isReadingRememberedPIN(); }, 30000));
-    EXPECT_TRUE(secfax::storeComesToHold(kJWPrintingSavedJobPINKey, QStringLiteral("2468")));
+    EXPECT_TRUE(secfax::storeComesToHold(secfax::rememberedName(kJWPrintingSavedJobPINKey, "fendrel_sec_pin"), QStringLiteral("2468")));
     EXPECT_EQ(info->jobPIN(), "2468");
     EXPECT_EQ(pin->text(), "2468");
     EXPECT_TRUE(pinRow->pinNotRememberedLabel()->isHidden());
-    // The account ID from the old preference arrives in its field and moves into the store.
-    EXPECT_TRUE(fendrel::test::processEventsUntil([&] { return accountRow->accountIDTextField()->text() == u"old-acct"; }, 30000));
+    // The account ID of the old preference, which named no printer, moves into the store and out
+    // of the preferences, but is offered to no printer.
     EXPECT_TRUE(secfax::storeComesToHold(kJWPrintingSavedJobAccountIDPref, QStringLiteral("old-acct")));
     EXPECT_TRUE(fendrel::test::processEventsUntil([] { return !RXBCopyPrintingPref(kJWPrintingSavedJobAccountIDPref).isValid(); }, 30000));
+    EXPECT_TRUE(fendrel::test::processEventsUntil([&] { return !accountRow->isReadingRememberedAccountID(); }, 30000));
+    EXPECT_EQ(accountRow->accountIDTextField()->text(), "");
 }
 
 TEST_F(SecureStoreSilentCupsTest, AfterPrintALateRememberedPINLeavesThePINTheUserSaw)
@@ -139,7 +142,8 @@ TEST_F(SecureStoreSilentCupsTest, AnAccountIDTypedMeanwhileOutlivesTheOldPrefere
     keyring->resume();
     EXPECT_TRUE(fendrel::test::processEventsUntil([&] { return !accountRow->isReadingRememberedAccountID(); }, 30000));
     EXPECT_TRUE(fendrel::test::processEventsUntil([] { return !RXBCopyPrintingPref(kJWPrintingSavedJobAccountIDPref).isValid(); }, 30000));
-    EXPECT_EQ(secfax::storedSecret(kJWPrintingSavedJobAccountIDPref), "new-acct") << "the last one the user set is remembered";
+    EXPECT_EQ(secfax::storedSecret(secfax::rememberedName(kJWPrintingSavedJobAccountIDPref, "fendrel_sec_pin")), "new-acct")
+        << "the last one the user set is remembered";
     EXPECT_EQ(account->text(), "new-acct");
 }
 
