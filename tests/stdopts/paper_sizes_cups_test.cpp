@@ -29,6 +29,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 using fendrel::test::PrintSystem;
@@ -188,6 +189,8 @@ TEST_F(PaperSizes, TheDriverlessPrinterHeadsItsLoadedMediaFirst)
     ASSERT_GT(others, 1) << menu.join(u'|').toStdString();
     EXPECT_EQ(menu.at(others - 1), QStringLiteral("--"));
     EXPECT_EQ(others - 1, printer->loadedPapers().size() + 1);
+    // The printer's strings name its papers in the pop-up.
+    EXPECT_FALSE(menu.filter(QRegularExpression(QStringLiteral("^Business Envelope No\\. 10  "))).isEmpty()) << menu.join(u'|').toStdString();
     EXPECT_EQ(menu.last(), QStringLiteral("Manage Custom Sizes..."));
 }
 
