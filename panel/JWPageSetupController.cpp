@@ -412,7 +412,8 @@ void JWPageSetupController::updatePellimo()
         }
         // A figure larger than the page keeps its middle on the page's middle, cut at the page's
         // edges as the scaled page is: a view larger than the box would be pinned to its corner.
-        const double shownW = std::min(fw, W), shownH = std::min(fh, H);
+        const double frame = m_pellimoPaperBox ? 2.0 * m_pellimoPaperBox->frameWidth() : 0.0;
+        const double shownW = std::min(fw, W - frame), shownH = std::min(fh, H - frame);
         if (m_pellimoImageView && !m_pellimoFigure.isNull()) {
             if (shownW < fw || shownH < fh) {
                 QPixmap middle(QSize(int(std::ceil(shownW)), int(std::ceil(shownH))));
