@@ -167,7 +167,14 @@ QString JWPaperSizesController::summary()
 {
     const auto info = printInfo();
     const auto paper = info ? info->paperSizeObject() : nullptr;
-    return paper ? paper->paperName() : QString();
+    if (!paper)
+        return QString();
+    // The name the pop-up shows for it: the printer's own, which may have come after the print
+    // info named its paper.
+    if (const auto shown = m_paperPopupButton ? paperOfItem(m_paperPopupButton->selectedItem()) : nullptr;
+        shown && shown->isEqualTo(paper))
+        return shown->paperName();
+    return paper->paperName();
 }
 
 std::shared_ptr<HXPrinterWrapper> JWPaperSizesController::currentPrinter()

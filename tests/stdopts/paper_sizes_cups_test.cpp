@@ -189,8 +189,21 @@ TEST_F(PaperSizes, TheDriverlessPrinterHeadsItsLoadedMediaFirst)
     ASSERT_GT(others, 1) << menu.join(u'|').toStdString();
     EXPECT_EQ(menu.at(others - 1), QStringLiteral("--"));
     EXPECT_EQ(others - 1, printer->loadedPapers().size() + 1);
-    // The printer's strings name its papers in the pop-up.
+    // The printer's strings name its papers in the pop-up, and in the row's summary once chosen.
     EXPECT_FALSE(menu.filter(QRegularExpression(QStringLiteral("^Business Envelope No\\. 10  "))).isEmpty()) << menu.join(u'|').toStdString();
+    QAction *env10 = nullptr;
+    for (QAction *a : row.paperPopupButton()->itemArray())
+        if (a->text().startsWith(QStringLiteral("Business Envelope No. 10")))
+            env10 = a;
+    ASSERT_NE(env10, nullptr);
+    row.paperPopupButton()->chooseItem(env10);
+    EXPECT_TRUE(row.paperPopupButton()->titleOfSelectedItem().startsWith(QStringLiteral("Business Envelope No. 10  ")));
+    EXPECT_EQ(row.summary(), QStringLiteral("Business Envelope No. 10"));
+    // The same paper as the print info named it before the printer's strings came.
+    info->setPaperSizeObject(JWPaperSize::initWithJWPaper(JWPaperSizesController::paperOfItem(env10)->jwPaper(),
+                                                          QStringLiteral("Envelope #10"), true));
+    EXPECT_TRUE(row.paperPopupButton()->titleOfSelectedItem().startsWith(QStringLiteral("Business Envelope No. 10  ")));
+    EXPECT_EQ(row.summary(), QStringLiteral("Business Envelope No. 10")) << "the summary names it as the pop-up does";
     EXPECT_EQ(menu.last(), QStringLiteral("Manage Custom Sizes..."));
 }
 
