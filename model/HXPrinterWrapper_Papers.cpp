@@ -68,6 +68,28 @@ QList<std::shared_ptr<JWPaperSize>> HXPrinterWrapper::createPaperInfoList(const 
     return papers;
 }
 
+// The paper under the printer's own name where its strings give one (they arrive after the list
+// is first built); the same object when the name stands.
+static std::shared_ptr<JWPaperSize> namedByPrinter(const std::shared_ptr<JWPaperSize> &paper, const QVariantMap &strings)
+{
+    if (!paper || paper->isCustomPaper())
+        return paper;
+    const QList<std::shared_ptr<JWPaperSize>> variants = paper->subPaperSizes();
+    QList<std::shared_ptr<JWPaperSize>> namedVariants;
+    bool changed = false;
+    for (const auto &variant : variants) {
+        namedVariants.append(namedByPrinter(variant, strings));
+        changed = changed || namedVariants.last() != variant;
+    }
+    const QString name = JWPaperNameFromPrinterStrings(paper->jwPaper(), strings);
+    if (!changed && (name.isEmpty() || name == paper->paperName()))
+        return paper;
+    auto named = JWPaperSize::initWithJWPaper(paper->jwPaper(), name.isEmpty() ? paper->paperName() : name, paper->isCurrent());
+    if (!namedVariants.isEmpty())
+        named->setSubPaperSizes(namedVariants);
+    return named;
+}
+
 void HXPrinterWrapper::updatePaperLists()
 {
     QList<std::shared_ptr<JWPaperSize>> papers = m_paperList;
@@ -78,6 +100,9 @@ void HXPrinterWrapper::updatePaperLists()
             return;
         }
     }
+    if (!m_localizableStringsDict.isEmpty())
+        for (auto &paper : papers)
+            paper = namedByPrinter(paper, m_localizableStringsDict);
     m_loadedPapers.clear();
     m_otherPapers.clear();
     m_customPapers.clear();

@@ -28,6 +28,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <algorithm>
 #include <cmath>
 
 const QString kJWPageSetupPDEPluginType = QStringLiteral("6E5454C2-FAFC-47A1-802D-F084481732AB");
@@ -195,8 +196,9 @@ void JWPageSetupController::windowDidLoad()
         m_OKButton->setKeyEquivalent(QStringLiteral("\r"));
     if (m_cancelButton)
         m_cancelButton->setKeyEquivalent(QStringLiteral("\x1b"));
+    m_pellimoFigure = pellimoFigure();
     if (m_pellimoImageView)
-        m_pellimoImageView->setPixmap(pellimoFigure());
+        m_pellimoImageView->setPixmap(m_pellimoFigure);
     delete m_stripdeck.data();
     m_stripdeck = makeStripdeck();
 
@@ -395,7 +397,8 @@ void JWPageSetupController::updatePellimo()
     if (m_paperSizeHeightContstraint)
         m_paperSizeHeightContstraint->setConstant(H);
 
-    const QPixmap figure = m_pellimoImageView ? m_pellimoImageView->pixmap() : QPixmap();
+    const QPixmap figure = !m_pellimoFigure.isNull() ? m_pellimoFigure
+                           : m_pellimoImageView ? m_pellimoImageView->pixmap() : QPixmap();
     const double iw = figure.width(), ih = figure.height();
     const double s = m_printInfo ? m_printInfo->paperScaling() / 100.0 : 1.0;
     if (iw > 0 && ih > 0) {
@@ -407,10 +410,27 @@ void JWPageSetupController::updatePellimo()
             fh = kFigureShare * H * s;
             fw = fh * iw / ih;
         }
+        // A figure larger than the page keeps its middle on the page's middle, cut at the page's
+        // edges as the scaled page is: a view larger than the box would be pinned to its corner.
+        const double frame = m_pellimoPaperBox ? 2.0 * m_pellimoPaperBox->frameWidth() : 0.0;
+        const double shownW = std::min(fw, W - frame), shownH = std::min(fh, H - frame);
+        if (m_pellimoImageView && !m_pellimoFigure.isNull()) {
+            if (shownW < fw || shownH < fh) {
+                QPixmap middle(QSize(int(std::ceil(shownW)), int(std::ceil(shownH))));
+                middle.fill(Qt::transparent);
+                QPainter painter(&middle);
+                painter.setRenderHint(QPainter::SmoothPixmapTransform);
+                painter.drawPixmap(QRectF((shownW - fw) / 2, (shownH - fh) / 2, fw, fh), m_pellimoFigure, m_pellimoFigure.rect());
+                painter.end();
+                m_pellimoImageView->setPixmap(middle);
+            } else if (m_pellimoImageView->pixmap().cacheKey() != m_pellimoFigure.cacheKey()) {
+                m_pellimoImageView->setPixmap(m_pellimoFigure);
+            }
+        }
         if (m_pellimoWidthContstraint)
-            m_pellimoWidthContstraint->setConstant(fw);
+            m_pellimoWidthContstraint->setConstant(shownW);
         if (m_pellimoHeightContstraint)
-            m_pellimoHeightContstraint->setConstant(fh);
+            m_pellimoHeightContstraint->setConstant(shownH);
     }
 
     const QSizeF paper = m_printInfo ? m_printInfo->paperSize() : QSizeF();

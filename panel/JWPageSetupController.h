@@ -24,6 +24,7 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QPixmap>
 #include <QPointer>
 #include <QSizeF>
 #include <functional>
@@ -131,6 +132,8 @@ private:
     QPointer<QWidget> m_sideView, m_pageSetupOptionsView;
     QPointer<JWPellimoPaperBox> m_pellimoPaperBox;
     QPointer<QLabel> m_pellimoImageView;
+    // The figure at its own size; the view shows it scaled, or its middle when larger than the page.
+    QPixmap m_pellimoFigure;
     QPointer<HXStackView> m_pageSetupStackView, m_pageSetupOptionsStackView;
     QPointer<HXLayoutConstraint> m_pageSetupOptionsWidthContraint, m_paperSizeWidthContstraint,
         m_paperSizeHeightContstraint, m_pellimoWidthContstraint, m_pellimoHeightContstraint;

@@ -53,6 +53,9 @@ JWPopUpButton::JWPopUpButton(QWidget *parent) : HXButton(parent), m_menu(new QMe
     disconnect(this, &QAbstractButton::clicked, this, nullptr);
     connect(this, &QAbstractButton::clicked, this, &JWPopUpButton::popUp);
     watchMenu(m_menu);
+    // Its widest item asks for the width, but the column has the last word (a push button would
+    // never go below its hint and push the whole column past the window).
+    setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());
 }
 
 JWPopUpButton::~JWPopUpButton() = default;
@@ -406,6 +409,15 @@ QSize JWPopUpButton::sizeHint() const
     initStyleOption(&opt);
     // The title ends a few pixels before the arrow (titleRect), which the style's margins do not cover.
     const QSize content(widest + kIndicatorWidth + 8, qMax(fm.height(), 16));
+    return style()->sizeFromContents(QStyle::CT_PushButton, &opt, content, this);
+}
+
+QSize JWPopUpButton::minimumSizeHint() const
+{
+    const QFontMetrics fm = fontMetrics();
+    QStyleOptionButton opt;
+    initStyleOption(&opt);
+    const QSize content(fm.horizontalAdvance(QStringLiteral("M…")) + kIndicatorWidth + 8, qMax(fm.height(), 16));
     return style()->sizeFromContents(QStyle::CT_PushButton, &opt, content, this);
 }
 

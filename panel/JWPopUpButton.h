@@ -88,6 +88,9 @@ public:
     // Semantic context 8 and sizing behaviour 1, as every pop-up of the panes has.
     void awakeFromInterface() override;
     QSize sizeHint() const override;
+    // As narrow as the column needs: the title is cut with "…" before it would run under the arrow,
+    // and a long item (a printer's own paper name) never widens the column past its window.
+    QSize minimumSizeHint() const override;
     // Where the title is drawn and where the arrow is: the title never runs under the arrow.
     QRect titleRect() const;
     QRect indicatorRect() const;

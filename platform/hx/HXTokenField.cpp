@@ -1,12 +1,18 @@
 #include "HXTokenField.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QResizeEvent>
 #include <QToolButton>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 const QRegularExpression &separators()
@@ -14,19 +20,143 @@ const QRegularExpression &separators()
     static const QRegularExpression re(QStringLiteral("[,;\\n\\r]"));
     return re;
 }
+
+// The least width left for typing after the last token before the typing moves to a line of its own.
+constexpr int kEditorMinimumWidth = 60;
+
+// A token's text: as wide as the whole text asks, and when the field cannot give it that much,
+// cut with "…" and the whole text in the tool tip.
+class TokenLabel : public QLabel {
+public:
+    TokenLabel(const QString &text, QWidget *parent) : QLabel(parent), m_fullText(text)
+    {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        setText(text);
+    }
+    QString fullText() const { return m_fullText; }
+    QSize sizeHint() const override
+    {
+        // Whole pixels past the text's own (fractional) advance, so that it is never cut by rounding.
+        const int text = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_fullText))) + 1;
+        const QMargins m = contentsMargins();
+        return {text + 2 * margin() + 2 * frameWidth() + m.left() + m.right(), QLabel::sizeHint().height()};
+    }
+    QSize minimumSizeHint() const override { return {fontMetrics().horizontalAdvance(QStringLiteral("…")), QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        const QString shown = fontMetrics().elidedText(m_fullText, Qt::ElideRight, contentsRect().width());
+        if (shown != text())
+            setText(shown);
+        const QString tip = shown == m_fullText ? QString() : m_fullText;
+        setToolTip(tip);
+        if (parentWidget())
+            parentWidget()->setToolTip(tip);
+    }
+
+private:
+    QString m_fullText;
+};
+
 } // namespace
+
+// Lays the tokens out in reading order, each at its own width, onto as many lines as the field's
+// width needs; the typing takes what is left of the last line. A token wider than the field is
+// given the field's width (its text is then cut with "…").
+class HXTokenFieldLayout : public QLayout {
+public:
+    HXTokenFieldLayout(QWidget *parent, QWidget *editor) : QLayout(parent), m_editor(editor) {}
+    ~HXTokenFieldLayout() override
+    {
+        while (QLayoutItem *item = takeAt(0))
+            delete item;
+    }
+    void addItem(QLayoutItem *item) override { m_items.append(item); }
+    void insertWidget(int index, QWidget *widget)
+    {
+        addChildWidget(widget);
+        m_items.insert(std::clamp(index, 0, int(m_items.size())), new QWidgetItem(widget));
+        invalidate();
+    }
+    int count() const override { return int(m_items.size()); }
+    QLayoutItem *itemAt(int index) const override { return m_items.value(index); }
+    QLayoutItem *takeAt(int index) override
+    {
+        return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+    }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
+    void setGeometry(const QRect &rect) override
+    {
+        QLayout::setGeometry(rect);
+        arrange(rect, true);
+    }
+    QSize sizeHint() const override
+    {
+        int width = 0;
+        for (QLayoutItem *item : m_items)
+            width += (item->widget() == m_editor ? kEditorMinimumWidth : item->sizeHint().width()) + spacing();
+        const QMargins m = contentsMargins();
+        return {width + m.left() + m.right(), lineHeight() + m.top() + m.bottom()};
+    }
+    QSize minimumSize() const override
+    {
+        const QMargins m = contentsMargins();
+        return {kEditorMinimumWidth + m.left() + m.right(), lineHeight() + m.top() + m.bottom()};
+    }
+
+private:
+    int lineHeight() const
+    {
+        int height = 0;
+        for (QLayoutItem *item : m_items)
+            height = std::max(height, item->sizeHint().height());
+        return height;
+    }
+    // Places the items in rect (when place is set) and answers the height they take.
+    int arrange(const QRect &rect, bool place) const
+    {
+        const QMargins m = contentsMargins();
+        const QRect area = rect.marginsRemoved(m);
+        const int line = lineHeight();
+        int x = area.x(), y = area.y();
+        for (QLayoutItem *item : m_items) {
+            if (item->isEmpty())
+                continue;
+            const bool typing = item->widget() == m_editor;
+            int width = typing ? std::max(kEditorMinimumWidth, area.right() + 1 - x)
+                               : std::min(item->sizeHint().width(), area.width());
+            if (x > area.x() && x + width > area.right() + 1) {
+                x = area.x();
+                y += line + spacing();
+                if (typing)
+                    width = area.width();
+            }
+            if (place)
+                item->setGeometry(QRect(x, y, std::max(0, width), line));
+            x += width + spacing();
+        }
+        return y + line - rect.y() + m.bottom();
+    }
+
+    QWidget *m_editor;
+    QList<QLayoutItem *> m_items;
+};
 
 HXTokenField::HXTokenField(QWidget *parent) : QFrame(parent)
 {
     setFrameShape(QFrame::StyledPanel);
-    m_layout = new QHBoxLayout(this);
-    m_layout->setContentsMargins(3, 2, 3, 2);
-    m_layout->setSpacing(3);
     m_editor = new QLineEdit(this);
     m_editor->setObjectName(QStringLiteral("tokenFieldEditor"));
     m_editor->setFrame(false);
     m_editor->installEventFilter(this);
-    m_layout->addWidget(m_editor, 1);
+    m_layout = new HXTokenFieldLayout(this, m_editor);
+    m_layout->setContentsMargins(3, 2, 3, 2);
+    m_layout->setSpacing(3);
+    m_layout->addWidget(m_editor);
     setFocusProxy(m_editor);
     connect(m_editor, &QLineEdit::textEdited, this, [this](const QString &text) {
         // A separator typed or pasted ends the entries before it.
@@ -82,8 +212,9 @@ void HXTokenField::refreshTokenMarks()
             continue;
         const bool invalid = m_delegate.isValid && !m_delegate.isValid(m_tokens.at(i));
         view->setProperty("invalid", invalid);
-        view->setStyleSheet(invalid ? QStringLiteral("QFrame { border: 1px solid #c0392b; border-radius: 8px; background: #fdecea; }")
-                                    : QStringLiteral("QFrame { border: 1px solid palette(mid); border-radius: 8px; background: palette(button); }"));
+        // The chip alone wears the border: its text is a frame too and would get one of its own.
+        view->setStyleSheet(invalid ? QStringLiteral("QFrame#token { border: 1px solid #c0392b; border-radius: 8px; background: #fdecea; }")
+                                    : QStringLiteral("QFrame#token { border: 1px solid palette(mid); border-radius: 8px; background: palette(button); }"));
     }
 }
 
@@ -98,7 +229,8 @@ void HXTokenField::rebuildTokens()
         auto *chipLayout = new QHBoxLayout(chip);
         chipLayout->setContentsMargins(6, 0, 2, 0);
         chipLayout->setSpacing(2);
-        auto *label = new QLabel(displayFor(m_tokens.at(i)), chip);
+        auto *label = new TokenLabel(displayFor(m_tokens.at(i)), chip);
+        label->setObjectName(QStringLiteral("tokenText"));
         chipLayout->addWidget(label);
         auto *remove = new QToolButton(chip);
         remove->setText(QStringLiteral("×"));

@@ -1,8 +1,9 @@
 // A token field: a text field whose content is a row of tokens (each a represented object shown
 // by its display text) followed by the text being typed. Typing a separator (comma, semicolon or
 // newline), pressing Return or leaving the field turns the typed text into tokens; a pasted list
-// becomes one token per entry. Backspace in empty text removes the last token; each token also
-// has its own remove button. A token the delegate reports as not valid is marked.
+// becomes one token per entry. Tokens wrap onto further lines as the field's width needs.
+// Backspace in empty text removes the last token; each token also has its own remove button. A
+// token the delegate reports as not valid is marked.
 //
 // The delegate is a set of functions, each optional:
 //  - displayString / editingString: the text shown for a represented object (default: the
@@ -19,7 +20,7 @@
 #include <QVariant>
 #include <functional>
 
-class QHBoxLayout;
+class HXTokenFieldLayout;
 class QLineEdit;
 
 class HXTokenField : public QFrame {
@@ -79,7 +80,7 @@ private:
 
     Delegate m_delegate;
     QVariantList m_tokens;
-    QHBoxLayout *m_layout = nullptr;
+    HXTokenFieldLayout *m_layout = nullptr;
     QPointer<QLineEdit> m_editor;
     QList<QPointer<QWidget>> m_tokenViews;
     bool m_editing = false;

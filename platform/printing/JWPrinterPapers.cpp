@@ -702,6 +702,40 @@ JWStatus getMatchedMediaNameFromPrinter(JWPrinter printer, const QVariantMap &pa
     return matchedMediaName(printer, paper.get(), ppd, buf, bufsize, outFound, outTurned, outCustom);
 }
 
+QString JWPaperNameFromPrinterStrings(JWPaper paper, const QVariantMap &strings)
+{
+    if (!paper || strings.isEmpty())
+        return {};
+    QString keyword;
+    if (JWPaperGetPPDPaperName(paper, &keyword) != kJWNoErr || keyword.isEmpty()
+        || keyword.startsWith(QLatin1String("Custom.")))
+        return {};
+    const qsizetype dot = keyword.lastIndexOf(QLatin1Char('.'));
+    const QString base = dot > 0 ? keyword.left(dot) : keyword;
+    const QString variant = dot > 0 ? keyword.mid(dot + 1) : QString();
+    QString suffix;
+    if (variant.compare(QLatin1String("Borderless"), Qt::CaseInsensitive) == 0
+        || variant.compare(QLatin1String("Fullbleed"), Qt::CaseInsensitive) == 0)
+        suffix = QStringLiteral(" (Borderless)");
+    else if (variant.compare(QLatin1String("Transverse"), Qt::CaseInsensitive) == 0)
+        suffix = QStringLiteral(" (Transverse)");
+    else if (!variant.isEmpty())
+        return {}; // a variant the printer's strings cannot name: the PPD's own text stands
+    // The printer names its media by their PWG names; the keyword is what CUPS made of one.
+    QString pwg;
+    const QByteArray k = base.toUtf8();
+    if (pwg_media_t *m = pwgMediaForPPD(k.constData()); m && m->ppd && !qstricmp(m->ppd, k.constData()))
+        pwg = QString::fromUtf8(m->pwg);
+    if (pwg.isEmpty()) {
+        double width = 0, height = 0;
+        JWPaperGetWidth(paper, &width);
+        JWPaperGetHeight(paper, &height);
+        pwg = pwgNameForSize(width, height);
+    }
+    const QString text = pwg.isEmpty() ? QString() : strings.value(QStringLiteral("media.") + pwg).toString().trimmed();
+    return text.isEmpty() ? QString() : text + suffix;
+}
+
 QString RXBCreateLocalizedNameFromPPDChoiceName(JWPrinter printer, const QString &ppdPaperName)
 {
     if (!printer)

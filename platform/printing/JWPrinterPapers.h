@@ -85,6 +85,11 @@ JWStatus getMatchedMediaNameFromPrinter(JWPrinter printer, const QVariantMap &pa
                                         ppd_file_t *ppd, char *buf, size_t bufsize, bool *outFound,
                                         bool *outTurned, bool *outCustom);
 
+// A printer's paper named by the printer's own strings (its IPP strings file: "media.<PWG name>",
+// with the variant's words after it, "(Borderless)"); a null QString when they do not name it, or
+// for a custom size.
+QString JWPaperNameFromPrinterStrings(JWPaper paper, const QVariantMap &strings);
+
 // The printer's text for a PageSize keyword (the PPD choice text, UTF-8); for "Custom.WxH" a
 // size text; a null QString when the printer's PPD has no such page size.
 QString RXBCreateLocalizedNameFromPPDChoiceName(JWPrinter printer, const QString &ppdPaperName);

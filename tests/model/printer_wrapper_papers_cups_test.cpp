@@ -232,3 +232,48 @@ TEST_F(PrinterWrapperPapers, AUsersPaperOnAPrinterWithoutCustomSizesFallsBackToO
         break;
     }
 }
+
+// Papers are named by the printer's strings file where it has one ("media.<PWG name>", fetched
+// with the printer's information in the background), else by the PPD's own texts, else by the
+// standard names of the media registry.
+TEST_F(PrinterWrapperPapers, PapersAreNamedByThePrintersStringsElseByThePPDElseByTheirStandardNames)
+{
+    const struct {
+        const char *queue;
+        const char *ppdName;
+        const char *name;
+    } cases[] = {
+        {"fendrel_ipp", "4x6.Borderless", "Index Card (4 x 6 in) (Borderless)"}, // the strings file
+        {"fendrel_ipp", "Env10", "Business Envelope No. 10"},
+        {"fendrel_ipp", "EnvDL", "DL Envelope"},
+        {"fendrel_ipp", "A5", "A5"},                                        // none there: the registry's
+        {"fendrel_mono", "Letter", "US Letter"},                            // the PPD's texts
+        {"fendrel_mono", "B5", "B5 (JIS)"},
+    };
+    QMap<QString, std::shared_ptr<HXPrinterWrapper>> printers;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.queue) + " " + c.ppdName);
+        auto &w = printers[QString::fromLatin1(c.queue)];
+        if (!w) {
+            w = wrap(c.queue, info);
+            ASSERT_NE(w, nullptr);
+            w->updatePaperLists();
+            if (w->isWiskel()) {
+                // The list is built before the printer's strings come; the next update (the paper
+                // rows make one when the printer's information arrives) names it by them.
+                ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return !w->localizableStringsDict().isEmpty(); }, 30000));
+                w->updatePaperLists();
+            }
+        }
+        std::shared_ptr<JWPaperSize> found;
+        for (const auto &entry : w->paperList())
+            for (const auto &p : QList<std::shared_ptr<JWPaperSize>>{entry} + entry->subPaperSizes()) {
+                QString keyword;
+                JWPaperGetPPDPaperName(p->jwPaper(), &keyword);
+                if (keyword == QLatin1String(c.ppdName))
+                    found = p;
+            }
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->paperName().toStdString(), c.name);
+    }
+}

@@ -13,6 +13,7 @@
 #include "platform/hx/HXButton.h"
 #include "platform/hx/HXPrintInfo.h"
 #include "platform/hx/HXStackView.h"
+#include "platform/hx/HXTokenField.h"
 #include "platform/printing/JWPrintSettings.h"
 #include "support/PanelSetUp.h"
 #include "support/PrintSystem.h"
@@ -24,6 +25,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -160,17 +162,64 @@ TEST_F(PanelAsUser, EveryPaneOpenNothingIsCutOffOrOutsideTheColumn)
                 << qPrintable(describe(w)) << " runs past the column by " << r.right() - (columnWidth - kColumnMargin);
         }
 
-        // Recipients as tokens leave "Contacts..." in view.
+        // The rows' right edges line up: the built-in panels' "Options…" buttons end where the
+        // separators between the rows end, and are all of one width.
+        QMap<int, int> separatorEdges; // right edge -> how many separators end there
+        for (QWidget *line : column->widget()->findChildren<QWidget *>(QStringLiteral("separatorLine")))
+            if (shown(line, window))
+                ++separatorEdges[line->mapTo(viewport, QPoint(line->width(), 0)).x()];
+        ASSERT_FALSE(separatorEdges.isEmpty());
+        const int rowsEdge = std::max_element(separatorEdges.cbegin(), separatorEdges.cend()).key();
+        int optionsWidth = -1;
+        for (QWidget *button : column->widget()->findChildren<QWidget *>(QStringLiteral("showVendorPDEButton"))) {
+            if (!shown(button, window))
+                continue;
+            EXPECT_NEAR(button->mapTo(viewport, QPoint(button->width(), 0)).x(), rowsEdge, 1)
+                << qPrintable(describe(button)) << " does not end where the rows' separators end";
+            if (optionsWidth < 0)
+                optionsWidth = button->width();
+            EXPECT_EQ(button->width(), optionsWidth) << "the \"Options…\" buttons differ in width";
+        }
+
+        // Recipients as tokens leave "Contacts..." in view, and each token shows its whole text
+        // (or, too long for the field, a cut one ending in "…" with the whole text as its tip).
         if (QByteArrayView(queue) == "fendrel_fax") {
             auto *to = window->findChild<QLineEdit *>(QStringLiteral("tokenFieldEditor"));
             auto *contacts = window->findChild<QWidget *>(QStringLiteral("contactsButton"));
-            ASSERT_TRUE(to && contacts);
+            auto *field = window->findChild<HXTokenField *>();
+            ASSERT_TRUE(to && contacts && field);
             to->setFocus();
-            QTest::keyClicks(to, QStringLiteral("+1 555 0101 000, +1 555 0102 000, +1 555 0103 000, +1 555 0104 000,"));
+            QTest::keyClicks(to, QStringLiteral("+1 555 0101 000, +1 555 0102 000, +1 555 0103 000, +1 555 0104 000, "
+                                                "Front Desk of the Eastern Regional Office in Building Seven <555-0199>,"));
             fendrel::test::processEventsFor(50);
             const QRect r(contacts->mapTo(viewport, QPoint(0, 0)), contacts->size());
             EXPECT_TRUE(shown(contacts, window));
             EXPECT_LE(r.right(), columnWidth - kColumnMargin) << "Contacts... pushed out by the tokens";
+            const QStringList texts = field->tokenTexts();
+            const QList<QFrame *> chips = field->findChildren<QFrame *>(QStringLiteral("token"));
+            ASSERT_EQ(chips.size(), texts.size());
+            ASSERT_EQ(texts.size(), 5);
+            for (int i = 0; i < chips.size(); ++i) {
+                SCOPED_TRACE(texts.at(i).toStdString());
+                QFrame *chip = chips.at(i);
+                QLabel *label = chip->findChild<QLabel *>();
+                ASSERT_NE(label, nullptr);
+                EXPECT_TRUE(shown(chip, window)) << "a token out of sight";
+                const QRect chipInField(chip->mapTo(field, QPoint(0, 0)), chip->size());
+                EXPECT_TRUE(field->rect().contains(chipInField)) << "a token runs out of its field";
+                const QRect textInChip(label->mapTo(chip, label->contentsRect().topLeft()), label->contentsRect().size());
+                EXPECT_TRUE(chip->rect().contains(textInChip)) << "a token's text runs out of its chip";
+                EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
+                    << "\"" << label->text().toStdString() << "\" is cut inside its chip";
+                if (label->text() != texts.at(i)) {
+                    EXPECT_TRUE(label->text().endsWith(u'…')) << label->text().toStdString();
+                    EXPECT_EQ(label->toolTip(), texts.at(i));
+                }
+            }
+            // The numbers fit in the field; the long name does not, and is cut.
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ(chips.at(i)->findChild<QLabel *>()->text(), texts.at(i));
+            EXPECT_NE(chips.at(4)->findChild<QLabel *>()->text().toStdString(), texts.at(4).toStdString());
         }
 
         // Under a real display, FENDREL_PANEL_SCREENSHOTS names a folder for a picture of the

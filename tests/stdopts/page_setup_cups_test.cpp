@@ -11,11 +11,13 @@
 
 #include "model/HXPrinterWrapper.h"
 #include "platform/hx/HXButton.h"
+#include "platform/hx/HXSheetPresenter.h"
 #include "platform/hx/HXStripdeck.h"
 #include "platform/printing/JWPrinter.h"
 #include "support/PrintSystem.h"
 
 #include <QAction>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -232,6 +234,91 @@ TEST_F(PageSetup, TheStripTwinsFollowTheSheetsButtonsAndPressThem)
     okTwin->click();
     ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return sheet->dismissalCode() >= 0; }));
     EXPECT_EQ(sheet->dismissalCode(), 1);
+}
+
+
+
+// The figure's ink in the picture of the page: its bounding box in the box's own coordinates.
+QRect figureInk(QWidget *box)
+{
+    const QImage image = box->grab().toImage();
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - 120) < 12 && std::abs(c.green() - 120) < 12 && std::abs(c.blue() - 128) < 12)
+                ink |= QRect(x, y, 1, 1);
+        }
+    return ink;
+}
+
+// The picture as drawn, in a sheet run twice: the figure grows and shrinks with the scale typed
+// (left by Tab or by a click elsewhere) about the page's middle, and a figure larger than the page
+// is cut evenly at its edges rather than pinned to a corner; the next run opens on the scale kept.
+TEST_F(PageSetup, ThePicturesFigureFollowsTheScaleAboutThePagesMiddle)
+{
+    int previous = 100;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run ? "second run" : "first run");
+        if (run) {
+            sheet.reset(qobject_cast<JWPageSetupController *>(JWPrivatePrepareTrellisPageSetupDialog(info.get(), 0)));
+            ASSERT_NE(sheet, nullptr);
+        }
+        HXSheetPresenter::setResponder([](QDialog *, HXSheetPresenter::Mode, QWidget *) { return HXSheetPresenter::kShowForReal; });
+        int code = -1;
+        QWidget parent;
+        parent.show();
+        sheet->beginSheet(&parent, [&](int result) { code = result; });
+        fendrel::test::processEventsFor(50);
+        QWidget *window = sheet->window();
+        QWidget *box = sheet->pellimoPaperBox();
+        auto *field = window->findChild<QLineEdit *>(QStringLiteral("scalingTextField"));
+        JWPopUpButton *elsewhere = sheet->formatForSelectionController()->printerPopupButton();
+        ASSERT_TRUE(box && field && elsewhere);
+        EXPECT_EQ(info->paperScaling(), previous);
+        const QRect opened = figureInk(box);
+        ASSERT_FALSE(opened.isEmpty());
+        EXPECT_NEAR(opened.center().x(), box->width() / 2, 2) << "as opened";
+
+        QRect atFull;
+        const struct {
+            const char *typed;
+            int percent;
+            bool byTab;
+        } steps[] = {{"100", 100, true}, {"50", 50, false}, {"200", 200, true}, {"150", 150, false}, {"75", 75, true}};
+        for (const auto &step : steps) {
+            SCOPED_TRACE(step.typed);
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClicks(field, QString::fromLatin1(step.typed));
+            if (step.byTab) {
+                QTest::keyClick(field, Qt::Key_Tab);
+            } else {
+                QTest::mouseClick(elsewhere, Qt::LeftButton);
+                if (QWidget *menu = QApplication::activePopupWidget())
+                    menu->hide();
+            }
+            fendrel::test::processEventsFor(50);
+            ASSERT_EQ(info->paperScaling(), step.percent);
+            const QRect ink = figureInk(box);
+            ASSERT_FALSE(ink.isEmpty());
+            EXPECT_NEAR(ink.center().x(), box->width() / 2, 2) << "off the page's middle: " << ink.left() << ".." << ink.right();
+            if (step.percent == 100)
+                atFull = ink;
+            else if (!atFull.isEmpty() && step.percent <= 150)
+                EXPECT_NEAR(ink.width(), atFull.width() * step.percent / 100.0, 4);
+            if (step.percent == 200) {
+                // Twice the figure: wider than the page, so it meets both side edges.
+                EXPECT_LE(ink.left(), 3);
+                EXPECT_GE(ink.right(), box->width() - 4);
+            }
+        }
+        previous = info->paperScaling();
+        sheet->OKButton()->click();
+        ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return code >= 0; }));
+        HXSheetPresenter::setResponder({});
+        EXPECT_EQ(code, 1);
+    }
 }
 
 } // namespace

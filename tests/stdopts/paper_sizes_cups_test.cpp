@@ -20,10 +20,16 @@
 #include "platform/printing/JWPaper.h"
 #include "platform/printing/JWPrinter.h"
 #include "presets_pdf/JWCustomPapersWindowController.h"
+#include "panel/JWPrintPanelController.h"
+#include "panel/JWStandardOptionsSectionController.h"
+#include "presets/presets_test_support.h"
+#include "support/JobAttributes.h"
+#include "support/PanelSetUp.h"
 #include "support/PrintSystem.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 using fendrel::test::PrintSystem;
@@ -183,6 +189,21 @@ TEST_F(PaperSizes, TheDriverlessPrinterHeadsItsLoadedMediaFirst)
     ASSERT_GT(others, 1) << menu.join(u'|').toStdString();
     EXPECT_EQ(menu.at(others - 1), QStringLiteral("--"));
     EXPECT_EQ(others - 1, printer->loadedPapers().size() + 1);
+    // The printer's strings name its papers in the pop-up, and in the row's summary once chosen.
+    EXPECT_FALSE(menu.filter(QRegularExpression(QStringLiteral("^Business Envelope No\\. 10  "))).isEmpty()) << menu.join(u'|').toStdString();
+    QAction *env10 = nullptr;
+    for (QAction *a : row.paperPopupButton()->itemArray())
+        if (a->text().startsWith(QStringLiteral("Business Envelope No. 10")))
+            env10 = a;
+    ASSERT_NE(env10, nullptr);
+    row.paperPopupButton()->chooseItem(env10);
+    EXPECT_TRUE(row.paperPopupButton()->titleOfSelectedItem().startsWith(QStringLiteral("Business Envelope No. 10  ")));
+    EXPECT_EQ(row.summary(), QStringLiteral("Business Envelope No. 10"));
+    // The same paper as the print info named it before the printer's strings came.
+    info->setPaperSizeObject(JWPaperSize::initWithJWPaper(JWPaperSizesController::paperOfItem(env10)->jwPaper(),
+                                                          QStringLiteral("Envelope #10"), true));
+    EXPECT_TRUE(row.paperPopupButton()->titleOfSelectedItem().startsWith(QStringLiteral("Business Envelope No. 10  ")));
+    EXPECT_EQ(row.summary(), QStringLiteral("Business Envelope No. 10")) << "the summary names it as the pop-up does";
     EXPECT_EQ(menu.last(), QStringLiteral("Manage Custom Sizes..."));
 }
 
@@ -300,6 +321,139 @@ TEST_F(PaperSizes, PageSetupSheetEndsWithOneOnOKAndZeroOnCancel)
         // The panel's private entries are gone either way.
         EXPECT_FALSE(info->dictionaryKeys().contains(QStringLiteral("JWOrigPrintInfoKey")));
         parent.hide();
+    }
+}
+
+// A job on queue with the print info's settings, as the application prints after the panel;
+// answers the media the scheduler read back.
+QByteArray mediaOfAJobWith(const char *queue, const std::shared_ptr<HXPrintInfo> &info)
+{
+    const int jobID = presets_test::printWithSettingsOf(QString::fromLatin1(queue), info);
+    return jobID ? fendrel::test::jobAttributes(jobID).value("media") : QByteArray();
+}
+
+QString ppdNameOf(const std::shared_ptr<JWPaperSize> &paper)
+{
+    QString name;
+    if (paper)
+        JWPaperGetPPDPaperName(paper->jwPaper(), &name);
+    return name;
+}
+
+// The pop-up shows a paper of the printer's own, selected, with its title: the one the print
+// info holds, which is what the job prints on.
+void expectShowsOneOfThePrintersPapers(JWPopUpButton *popUp, const std::shared_ptr<HXPrintInfo> &info)
+{
+    EXPECT_FALSE(popUp->titleOfSelectedItem().isEmpty()) << "a blank pop-up";
+    ASSERT_NE(popUp->selectedItem(), nullptr);
+    const auto shown = JWPaperSizesController::paperOfItem(popUp->selectedItem());
+    ASSERT_NE(shown, nullptr) << popUp->titleOfSelectedItem().toStdString();
+    EXPECT_FALSE(shown->isCustomPaper());
+    ASSERT_NE(info->paperSizeObject(), nullptr);
+    EXPECT_TRUE(info->paperSizeObject()->isEqualTo(shown)) << info->paperSizeObject()->paperName().toStdString()
+                                                           << " held, " << shown->paperName().toStdString() << " shown";
+}
+
+// A paper of the user's own, current when the printer is one that takes no custom sizes: the
+// paper row of the print panel and that of the page-setup sheet show one of the printer's papers
+// (never a blank title), and the job prints on it.
+TEST_F(PaperSizes, AUsersPaperOnAPrinterWithoutCustomSizesShowsAndPrintsOneItHas)
+{
+    constexpr const char *kFixed = "fendrel_cp_fixed";
+    JWPaper custom = nullptr;
+    ASSERT_EQ(JWPaperCreateCustom(nullptr, QStringLiteral("Mine"), QStringLiteral("Mine"), 300, 400, JWRect{}, &custom), kJWNoErr);
+    const auto mine = JWPaperSize::initWithJWPaper(custom, QStringLiteral("Mine"), true);
+    JWRelease(custom);
+    ASSERT_TRUE(mine->isCustomPaper());
+    {
+        auto fixed = wrap(kFixed, HXPrintInfo::create());
+        ASSERT_NE(fixed, nullptr);
+        ASSERT_FALSE(fixed->hasCustomPaperSizes());
+    }
+
+    // The print panel on the printer, printed from: the media of the job.
+    const auto printThroughThePanel = [&](const std::shared_ptr<HXPrintInfo> &info) -> QByteArray {
+        auto panel = fendrel::test::openPanelOn(info, QString::fromLatin1(kFixed), 0x1 | 0x2 | 0x4 | 0x8);
+        EXPECT_NE(panel, nullptr);
+        if (!panel)
+            return {};
+        panel->panelWindow()->show();
+        fendrel::test::processEventsFor(50);
+        auto *standard = qobject_cast<JWStandardOptionsSectionController *>(panel->pane(JWPrintPanelController::Role::StandardOptions));
+        EXPECT_NE(standard, nullptr);
+        if (!standard)
+            return {};
+        JWPopUpButton *popUp = standard->paperSizeViewController()->paperPopupButton();
+        expectShowsOneOfThePrintersPapers(popUp, info);
+        // Opening the pop-up rebuilds it around the same paper.
+        popUp->popUp();
+        popUp->menu()->hide();
+        expectShowsOneOfThePrintersPapers(popUp, info);
+        panel->printButtonClicked(panel->printButton());
+        EXPECT_TRUE(fendrel::test::processEventsUntil([&] { return panel->dismissalCode() == 1; }));
+        panel->panelWindow()->hide();
+        return mediaOfAJobWith(kFixed, info);
+    };
+
+    {
+        SCOPED_TRACE("the print panel");
+        auto info = HXPrintInfo::create();
+        info->setPaperSizeObject(mine);
+        ASSERT_TRUE(info->paperSizeObject()->isCustomPaper());
+        const QByteArray media = printThroughThePanel(info);
+        EXPECT_FALSE(media.isEmpty());
+        EXPECT_FALSE(media.startsWith("Custom")) << media.constData();
+        EXPECT_EQ(QString::fromUtf8(media), ppdNameOf(info->paperSizeObject()));
+    }
+
+    {
+        SCOPED_TRACE("the page-setup sheet");
+        auto info = HXPrintInfo::create();
+        info->setPaperSizeObject(mine);
+        std::unique_ptr<JWPageSetupController> sheet(
+            qobject_cast<JWPageSetupController *>(JWPrivatePrepareTrellisPageSetupDialog(info.get(), 0x3)));
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_NE(sheet->pageSetupWindow(), nullptr);
+        ASSERT_NE(sheet->formatForSelectionController(), nullptr);
+        JWPopUpButton *formatFor = sheet->formatForSelectionController()->printerPopupButton();
+        auto fixedItem = [&]() -> QAction * {
+            for (QAction *a : formatFor->itemArray())
+                if (const auto p = JWPrinterSelectionController::printerOfItem(a); p && p->printerID() == QLatin1String(kFixed))
+                    return a;
+            return nullptr;
+        };
+        ASSERT_TRUE(fendrel::test::processEventsUntil([&] {
+            formatFor->popUp();
+            formatFor->menu()->hide();
+            return fixedItem() != nullptr;
+        }, 20000));
+        formatFor->chooseItem(fixedItem());
+        ASSERT_EQ(info->pageFormatPrinter()->printerID(), QLatin1String(kFixed));
+        JWPopUpButton *popUp = sheet->paperSizeViewController()->paperPopupButton();
+        expectShowsOneOfThePrintersPapers(popUp, info);
+        HXSheetPresenter::setResponder([](QDialog *, HXSheetPresenter::Mode, QWidget *) { return HXSheetPresenter::kShowForReal; });
+        int code = -1;
+        QWidget parent;
+        sheet->beginSheet(&parent, [&](int result) { code = result; });
+        fendrel::test::processEventsFor(10);
+        expectShowsOneOfThePrintersPapers(popUp, info);
+        sheet->OKButton()->click();
+        ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return code >= 0; }));
+        HXSheetPresenter::setResponder({});
+        EXPECT_EQ(code, 1);
+        JWPaper kept = nullptr;
+        JWGetPageFormatPaper(info->JWPageFormat(), &kept);
+        QString id;
+        JWPaperGetID(kept, &id);
+        ASSERT_NE(popUp->selectedItem(), nullptr);
+        EXPECT_EQ(id, JWPaperSizesController::paperOfItem(popUp->selectedItem())->paperID()) << "the sheet keeps the paper shown";
+        // Printed after the sheet, the panel keeps that paper, and so does the job.
+        const QString chosen = info->paperSizeObject()->paperName();
+        const QByteArray media = printThroughThePanel(info);
+        EXPECT_EQ(info->paperSizeObject()->paperName(), chosen);
+        EXPECT_FALSE(media.isEmpty());
+        EXPECT_FALSE(media.startsWith("Custom")) << media.constData();
+        EXPECT_EQ(QString::fromUtf8(media), ppdNameOf(info->paperSizeObject()));
     }
 }
 
