@@ -31,19 +31,17 @@ void JWMediaChoiceRowController::observeValueForKeyPath(const QString &key)
     }
 }
 
+// The printer's own words come first: a name our table knows would otherwise hide what the
+// printer calls its tray or paper.
 QString JWMediaChoiceRowController::displayName(const QString &keyword)
 {
-    const QString name = jwGetLocalizedString(keyword, choiceTable());
-    if (name != keyword)
-        return name;
     const auto info = printInfo();
-    const auto printer = info ? info->currentPrinter() : nullptr;
-    if (printer) {
+    if (const auto printer = info ? info->currentPrinter() : nullptr) {
         const QVariantMap strings = printer->localizableStringsDict();
-        if (strings.contains(keyword))
-            return strings.value(keyword).toString();
+        if (const QString own = strings.value(keyword).toString(); !own.isEmpty())
+            return own;
     }
-    return name;
+    return jwGetLocalizedString(keyword, choiceTable());
 }
 
 QString JWMediaChoiceRowController::keywordOfItem(const QAction *item)
