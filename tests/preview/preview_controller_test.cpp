@@ -278,6 +278,45 @@ TEST(PreviewController, OnePageDocumentShowsNoRangeMembership)
     EXPECT_EQ(only->dimmingAlpha(), 0.0);
 }
 
+// A column not on screen yet (the panel prepares its window before showing it, and reloads the
+// preview as it applies the printer's settings) asks the application for no page; once shown,
+// the pages in view are drawn, at the size the column has then.
+TEST(PreviewController, AColumnNotYetShownDrawsNothingUntilItIsShown)
+{
+    fendrel::test::ensureApp();
+    Document doc;
+    doc.pageCount = 10000;
+    auto info = makePrintInfo(doc.pageCount);
+    info->setNUpRowsColumns({2, 2});
+    QWidget window;
+    auto *controller = new JWPrintPreviewController(&window);
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(controller->view());
+    window.resize(240, 560);
+    controller->setThumbnailCallbacks(doc.callbacks());
+    controller->setPrintInfo(info);
+    controller->reloadThumbnails();
+    info->setWatermarkText(HXAttributedString(QStringLiteral("DRAFT")));
+    controller->reloadThumbnails();
+    fendrel::test::processEventsFor(20);
+    EXPECT_TRUE(doc.drawn.isEmpty()) << doc.drawn.size() << " pages drawn for a column nobody sees";
+
+    window.show();
+    JWPrintPreviewCollectionView *collection = controller->thumbnailCollectionView();
+    EXPECT_TRUE(fendrel::test::processEventsUntil([&] {
+        const QList<JWPrintPreviewCell *> cells = collection->visibleItems();
+        return !cells.isEmpty() && std::all_of(cells.begin(), cells.end(), [](auto *c) { return !c->thumbnailImage().isNull(); });
+    }, 5000));
+    const QList<int64_t> visible = collection->indexPathsForVisibleItems();
+    ASSERT_FALSE(visible.isEmpty());
+    EXPECT_EQ(visible.first(), 0);
+    // Four pages a sheet: the sheets in view and the few just ahead, each drawn once.
+    EXPECT_LE(doc.drawn.size(), 4 * (visible.size() + collection->prefetchMargin()));
+    EXPECT_EQ(QSet<int64_t>(doc.drawn.begin(), doc.drawn.end()).size(), doc.drawn.size()) << "a page was drawn twice";
+    EXPECT_EQ(collection->itemAtIndex(0)->thumbnailImage().deviceIndependentSize(), controller->previewPageSize());
+}
+
 TEST(PreviewController, OnlyPagesAboutToBeShownAreDrawn)
 {
     Column col(200);
