@@ -267,6 +267,36 @@ TEST(PreviewController, RedrawsOnlyWhenThePictureChanges)
     EXPECT_FALSE(col.doc.drawn.isEmpty());
 }
 
+// Each cell stands on a faint shadow just outside its edges, 2 points higher than the cell, on
+// the column's background; it moves with the cell as the column scrolls.
+TEST(PreviewController, CellsStandOnAFaintShadowThatFollowsThemAsTheColumnScrolls)
+{
+    Column col(10);
+    JWPrintPreviewCollectionView *view = col.collection();
+    ASSERT_NE(col.cell(0), nullptr);
+    const auto probe = [&](int64_t item) {
+        fendrel::test::processEventsFor(20);
+        const QImage shot = view->viewport()->grab().toImage();
+        const QRect frame = col.cell(item)->view()->geometry();
+        const int x = frame.center().x();
+        struct Probe {
+            int background, aboveTop, belowBottom, beside;
+        };
+        const auto grey = [&](int px, int py) { return qGray(shot.pixel(std::clamp(px, 0, shot.width() - 1), std::clamp(py, 0, shot.height() - 1))); };
+        return Probe{grey(x, frame.top() - 12), grey(x, frame.top() - 2), grey(x, frame.bottom() + 2), grey(frame.right() + 2, frame.center().y())};
+    };
+    for (int64_t item : {int64_t(0), int64_t(9)}) {
+        if (item == 9)
+            col.controller->jumpToLastPage();
+        ASSERT_NE(col.cell(item), nullptr) << item;
+        const auto p = probe(item);
+        EXPECT_LT(p.aboveTop, p.background) << item << ": a shadow above the cell";
+        EXPECT_GT(p.aboveTop, p.background - 20) << item << ": a faint one";
+        EXPECT_LT(p.beside, p.background) << item << ": and beside it";
+        EXPECT_LE(p.aboveTop, p.belowBottom) << item << ": the shadow stands higher than the cell";
+    }
+}
+
 TEST(PreviewController, OnePageDocumentShowsNoRangeMembership)
 {
     Column col(1);
