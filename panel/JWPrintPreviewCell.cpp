@@ -5,7 +5,6 @@
 #include "platform/hx/HXNotificationCenter.h"
 
 #include <QFontMetricsF>
-#include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -190,12 +189,8 @@ void JWPrintPreviewCell::loadView()
     auto *view = new JWPreviewCellView(this);
     view->resize(120, 160);
     setView(view);
-    // The shadow: black, opacity 0.1, radius 4, two points up (the toolkit's y grows upwards).
-    auto *shadow = new QGraphicsDropShadowEffect(view);
-    shadow->setColor(QColor(0, 0, 0, 26));
-    shadow->setBlurRadius(4);
-    shadow->setOffset(0, -2);
-    view->setGraphicsEffect(shadow);
+    // The shadow is painted by the collection view behind its cells: a graphics effect drew the
+    // whole cell into a pixmap of its own at every paint.
 }
 
 void JWPrintPreviewCell::addPageLabelAndImageView(bool showRangeSelection)

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QTimer>
 
 #include <algorithm>
@@ -162,6 +164,47 @@ bool JWPrintPreviewCollectionView::viewportEvent(QEvent *event)
     return handled;
 }
 
+namespace {
+// Each cell's shadow: black at opacity 0.1 along its edges, fading out over 4 points, 2 points up.
+constexpr int kShadowReach = 4;
+constexpr int kShadowRise = 2;
+constexpr int kShadowAlpha = 26;
+} // namespace
+
+void JWPrintPreviewCollectionView::paintEvent(QPaintEvent *event)
+{
+    QAbstractScrollArea::paintEvent(event);
+    if (m_visible.empty())
+        return;
+    QPainter p(viewport());
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    // Rings one point apart, each adding a share of the opacity, as a blur of that radius falls
+    // off: half of it at the edge, an eighth at the outermost ring.
+    p.setBrush(QColor(0, 0, 0, kShadowAlpha / (2 * kShadowReach)));
+    for (const auto &[item, cell] : m_visible) {
+        const QRectF frame = QRectF(cell->view()->geometry()).translated(0, -kShadowRise);
+        if (!event->rect().intersects(frame.adjusted(-kShadowReach, -kShadowReach, kShadowReach, kShadowReach).toAlignedRect()))
+            continue;
+        for (int ring = kShadowReach; ring >= 1; --ring)
+            p.drawRoundedRect(frame.adjusted(-ring, -ring, ring, ring), ring, ring);
+    }
+}
+
+void JWPrintPreviewCollectionView::updateShadow(const QRect &frame)
+{
+    viewport()->update(frame.adjusted(-kShadowReach, -kShadowReach - kShadowRise, kShadowReach, kShadowReach));
+}
+
+void JWPrintPreviewCollectionView::moveCell(QWidget *view, const QRect &frame)
+{
+    if (view->geometry() == frame && view->isVisible())
+        return;
+    updateShadow(view->geometry());
+    view->setGeometry(frame);
+    updateShadow(frame);
+}
+
 void JWPrintPreviewCollectionView::prefetchDeferredItems()
 {
     m_deferredPrefetchQueued = false;
@@ -203,6 +246,7 @@ void JWPrintPreviewCollectionView::recycle(int64_t item)
     if (it == m_visible.end())
         return;
     it->second->view()->hide();
+    updateShadow(it->second->view()->geometry());
     m_pool.push_back(it->second);
     m_visible.erase(it);
 }
@@ -212,7 +256,7 @@ void JWPrintPreviewCollectionView::placeCell(JWPrintPreviewCell *cell, int64_t i
     m_visible[item] = cell;
     QWidget *v = cell->view();
     v->setParent(viewport());
-    v->setGeometry(frameForItem(item));
+    moveCell(v, frameForItem(item));
     cell->viewDidLayout();
     v->show();
 }
@@ -251,7 +295,7 @@ void JWPrintPreviewCollectionView::layoutItems()
     }
     for (int64_t i = first; any && i <= last; ++i) {
         if (m_visible.count(i) && !m_needsRebuild.count(i)) {
-            m_visible[i]->view()->setGeometry(frameForItem(i));
+            moveCell(m_visible[i]->view(), frameForItem(i));
             continue;
         }
         recycle(i);

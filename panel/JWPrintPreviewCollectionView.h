@@ -71,6 +71,8 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void showEvent(QShowEvent *event) override;
     bool viewportEvent(QEvent *event) override;
+    // The cells' shadows, behind them.
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void prefetchDeferredItems();
@@ -79,6 +81,8 @@ private:
     std::pair<int64_t, int64_t> visibleRange() const; // [first, last], empty when first > last
     void recycle(int64_t item);
     void placeCell(JWPrintPreviewCell *cell, int64_t item);
+    void moveCell(QWidget *view, const QRect &frame);
+    void updateShadow(const QRect &frame);
 
     JWPrintPreviewCollectionDataSource *m_dataSource = nullptr;
     int64_t m_count = 0;

@@ -21,6 +21,7 @@
 #include <QIcon>
 #include <QMenu>
 #include <QVBoxLayout>
+#include <utility>
 
 #include <cmath>
 
@@ -190,8 +191,13 @@ void JWPrintPreviewController::columnSizeMayHaveChanged()
         const QSizeF size = previewPageSize();
         if (size.isEmpty())
             return;
-        if (m_loadedOnce && size == m_pageFetcher->previewPageSize())
+        if (m_loadedOnce && size == m_pageFetcher->previewPageSize()) {
+            // Items asked for while nothing could be drawn are asked for again; what was drawn
+            // meanwhile at this size is kept.
+            if (std::exchange(m_drawingPostponed, false))
+                m_thumbnailCollectionView->reloadData();
             return;
+        }
         _mainQueue_reloadThumbnailView(0);
     }, Qt::QueuedConnection);
 }
@@ -334,6 +340,7 @@ void JWPrintPreviewController::_mainQueue_reloadThumbnailView(int64_t kind)
     m_pageFetcher->setFetchType(kind);
     m_pageFetcher->resetAllPageImages();
     m_loadedOnce = true;
+    m_drawingPostponed = false;
     if (m_thumbnailCollectionView)
         m_thumbnailCollectionView->reloadData();
 }
@@ -399,6 +406,15 @@ JWPrintPreviewCell *JWPrintPreviewController::collectionViewItemForRepresentedOb
 void JWPrintPreviewController::collectionViewPrefetchItemsAtIndexPaths(JWPrintPreviewCollectionView *,
                                                                        const QList<int64_t> &items)
 {
+    // Nothing is drawn for a column not on screen, nor at a size the column no longer has (the
+    // window is still being laid out): the reload at the size it then has draws the items in
+    // view. Drawing at every provisional size made the first screen wait for thumbnails nobody saw.
+    if (!m_thumbnailCollectionView || !m_thumbnailCollectionView->isVisible() || !m_pageFetcher
+        || previewPageSize() != m_pageFetcher->previewPageSize()) {
+        m_drawingPostponed = true;
+        columnSizeMayHaveChanged();
+        return;
+    }
     for (int64_t item : items) {
         if (!m_pageFetcher)
             return;

@@ -123,6 +123,7 @@ private:
     bool m_usingSheetsView = false;
     bool m_columnReloadQueued = false;
     bool m_loadedOnce = false; // the collection view was loaded from the current fetcher
+    bool m_drawingPostponed = false; // items were asked for while nothing could be drawn for them
     QPointer<QWidget> m_watchedColumn;
 
     QPointer<JWPrintPreviewCollectionView> m_thumbnailCollectionView;

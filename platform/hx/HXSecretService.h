@@ -10,6 +10,10 @@ int hxSecretServiceStore(const char *name, const char *secret, const char *label
 int hxSecretServiceClear(const char *name);
 // Wipes and frees a secret the lookup gave.
 void hxSecretServiceFree(char *secret);
+// *names: the names of every item this program stored, null-terminated (free it with
+// hxSecretServiceFreeNames); secrets are not read.
+int hxSecretServiceNames(char ***names);
+void hxSecretServiceFreeNames(char **names);
 }
 
 // The module's file name, beside the object library's own.

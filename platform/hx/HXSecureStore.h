@@ -3,6 +3,11 @@
 // the session bus (or without a session bus) nothing is stored and lookups find nothing: callers
 // carry on without remembering. Secrets never reach the log.
 //
+// The store is asked only when it may hold something: the names stored under (never the secrets)
+// are listed in $XDG_CONFIG_HOME/fendrel/secure-store-names.json, so a lookup of a name never
+// stored, or any call on a desktop whose bus has no Secret Service, answers without loading the
+// Secret Service module (libsecret) at all.
+//
 // Each call is one request on the local session bus; no session bus is ever started for it. A
 // Secret Service may be slow or hung (a keyring waiting for its unlock prompt, a stopped daemon),
 // so the window asks through the asynchronous calls: they run one after the other, in the order

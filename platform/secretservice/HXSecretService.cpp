@@ -91,4 +91,37 @@ void hxSecretServiceFree(char *secret)
     std::free(secret);
 }
 
+int hxSecretServiceNames(char ***names)
+{
+    *names = nullptr;
+    GError *error = nullptr;
+    GList *items = secret_password_search_sync(schema(), SECRET_SEARCH_ALL, nullptr, &error, nullptr);
+    if (error) {
+        logFailure("listing", error);
+        return int(Status::Unavailable);
+    }
+    const guint count = g_list_length(items);
+    char **out = static_cast<char **>(std::calloc(count + 1, sizeof(char *)));
+    guint n = 0;
+    for (GList *i = items; i && out; i = i->next) {
+        GHashTable *attributes = secret_retrievable_get_attributes(SECRET_RETRIEVABLE(i->data));
+        if (const auto *name = static_cast<const char *>(attributes ? g_hash_table_lookup(attributes, "name") : nullptr))
+            out[n++] = strdup(name);
+        if (attributes)
+            g_hash_table_unref(attributes);
+    }
+    g_list_free_full(items, g_object_unref);
+    if (!out)
+        return int(Status::Unavailable);
+    *names = out;
+    return int(Status::Ok);
+}
+
+void hxSecretServiceFreeNames(char **names)
+{
+    for (char **n = names; n && *n; ++n)
+        std::free(*n);
+    std::free(names);
+}
+
 } // extern "C"

@@ -267,6 +267,36 @@ TEST(PreviewController, RedrawsOnlyWhenThePictureChanges)
     EXPECT_FALSE(col.doc.drawn.isEmpty());
 }
 
+// Each cell stands on a faint shadow just outside its edges, 2 points higher than the cell, on
+// the column's background; it moves with the cell as the column scrolls.
+TEST(PreviewController, CellsStandOnAFaintShadowThatFollowsThemAsTheColumnScrolls)
+{
+    Column col(10);
+    JWPrintPreviewCollectionView *view = col.collection();
+    ASSERT_NE(col.cell(0), nullptr);
+    const auto probe = [&](int64_t item) {
+        fendrel::test::processEventsFor(20);
+        const QImage shot = view->viewport()->grab().toImage();
+        const QRect frame = col.cell(item)->view()->geometry();
+        const int x = frame.center().x();
+        struct Probe {
+            int background, aboveTop, belowBottom, beside;
+        };
+        const auto grey = [&](int px, int py) { return qGray(shot.pixel(std::clamp(px, 0, shot.width() - 1), std::clamp(py, 0, shot.height() - 1))); };
+        return Probe{grey(x, frame.top() - 12), grey(x, frame.top() - 2), grey(x, frame.bottom() + 2), grey(frame.right() + 2, frame.center().y())};
+    };
+    for (int64_t item : {int64_t(0), int64_t(9)}) {
+        if (item == 9)
+            col.controller->jumpToLastPage();
+        ASSERT_NE(col.cell(item), nullptr) << item;
+        const auto p = probe(item);
+        EXPECT_LT(p.aboveTop, p.background) << item << ": a shadow above the cell";
+        EXPECT_GT(p.aboveTop, p.background - 20) << item << ": a faint one";
+        EXPECT_LT(p.beside, p.background) << item << ": and beside it";
+        EXPECT_LE(p.aboveTop, p.belowBottom) << item << ": the shadow stands higher than the cell";
+    }
+}
+
 TEST(PreviewController, OnePageDocumentShowsNoRangeMembership)
 {
     Column col(1);
@@ -276,6 +306,45 @@ TEST(PreviewController, OnePageDocumentShowsNoRangeMembership)
     EXPECT_EQ(only->pageBadgeText(), QStringLiteral("Page 1 of 1"));
     EXPECT_FALSE(only->hasCheckmark());
     EXPECT_EQ(only->dimmingAlpha(), 0.0);
+}
+
+// A column not on screen yet (the panel prepares its window before showing it, and reloads the
+// preview as it applies the printer's settings) asks the application for no page; once shown,
+// the pages in view are drawn, at the size the column has then.
+TEST(PreviewController, AColumnNotYetShownDrawsNothingUntilItIsShown)
+{
+    fendrel::test::ensureApp();
+    Document doc;
+    doc.pageCount = 10000;
+    auto info = makePrintInfo(doc.pageCount);
+    info->setNUpRowsColumns({2, 2});
+    QWidget window;
+    auto *controller = new JWPrintPreviewController(&window);
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(controller->view());
+    window.resize(240, 560);
+    controller->setThumbnailCallbacks(doc.callbacks());
+    controller->setPrintInfo(info);
+    controller->reloadThumbnails();
+    info->setWatermarkText(HXAttributedString(QStringLiteral("DRAFT")));
+    controller->reloadThumbnails();
+    fendrel::test::processEventsFor(20);
+    EXPECT_TRUE(doc.drawn.isEmpty()) << doc.drawn.size() << " pages drawn for a column nobody sees";
+
+    window.show();
+    JWPrintPreviewCollectionView *collection = controller->thumbnailCollectionView();
+    EXPECT_TRUE(fendrel::test::processEventsUntil([&] {
+        const QList<JWPrintPreviewCell *> cells = collection->visibleItems();
+        return !cells.isEmpty() && std::all_of(cells.begin(), cells.end(), [](auto *c) { return !c->thumbnailImage().isNull(); });
+    }, 5000));
+    const QList<int64_t> visible = collection->indexPathsForVisibleItems();
+    ASSERT_FALSE(visible.isEmpty());
+    EXPECT_EQ(visible.first(), 0);
+    // Four pages a sheet: the sheets in view and the few just ahead, each drawn once.
+    EXPECT_LE(doc.drawn.size(), 4 * (visible.size() + collection->prefetchMargin()));
+    EXPECT_EQ(QSet<int64_t>(doc.drawn.begin(), doc.drawn.end()).size(), doc.drawn.size()) << "a page was drawn twice";
+    EXPECT_EQ(collection->itemAtIndex(0)->thumbnailImage().deviceIndependentSize(), controller->previewPageSize());
 }
 
 TEST(PreviewController, OnlyPagesAboutToBeShownAreDrawn)
