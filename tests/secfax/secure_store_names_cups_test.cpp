@@ -106,15 +106,17 @@ TEST_F(SecureStoreNamesCupsTest, APanelOnAPINPrinterWithNothingStoredLoadsNoSecr
     QTest::keyClick(field, Qt::Key_Backspace);
     QTest::keyClicks(field, QStringLiteral("2468"));
     QTest::keyClick(field, Qt::Key_Tab);
-    EXPECT_TRUE(secfax::storeComesToHold(kPIN, QStringLiteral("2468")));
+    // Remembered for the printer it was typed for.
+    const QString remembered = secfax::rememberedName(kPIN, "fendrel_sec_optional");
+    EXPECT_TRUE(secfax::storeComesToHold(remembered, QStringLiteral("2468")));
     EXPECT_TRUE(moduleLoaded());
-    EXPECT_EQ(listedNames().value_or(QStringList{QStringLiteral("(no list)")}), QStringList{kPIN});
+    EXPECT_EQ(listedNames().value_or(QStringList{QStringLiteral("(no list)")}), QStringList{remembered});
     EXPECT_TRUE(pinRow->pinNotRememberedLabel()->isHidden());
     panel.reset();
 
-    // The next panel finds it.
-    EXPECT_EQ(secfax::rememberedJobSecret(kPIN), "2468");
-    HXSecureStore::removeSecret(kPIN);
+    // The store gives it back, and lets the name go with the item.
+    EXPECT_EQ(secfax::storedSecret(remembered), "2468");
+    HXSecureStore::removeSecret(remembered);
     EXPECT_EQ(listedNames().value_or(QStringList{QStringLiteral("(no list)")}), QStringList{});
 }
 
