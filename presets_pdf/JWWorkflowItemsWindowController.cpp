@@ -55,7 +55,9 @@ QVariantList forTheAgent(const QVariantList &items)
     return out;
 }
 
-// How long a save the user cancelled is still waited for, so that it can be undone.
+// How long a save is waited for past the agent's usual deadline while the agent keeps the
+// connection: a stopped agent may go on and make the save later, so only its answer says what
+// became of the user's folder (kept, or undone after a Cancel).
 constexpr int kLateSaveWaitMs = 120000;
 
 } // namespace
@@ -372,9 +374,9 @@ void JWWorkflowItemsWindowController::saveWorkflowItems(std::function<void(bool 
     QPointer<JWWorkflowItemsWindowController> self(this);
     const auto cancelled = m_saveCancelled = std::make_shared<std::atomic<bool>>(false);
     const JWWorkflowItemsSnapshot opened = m_openedFolder;
-    // The agent moves, links and trashes files: ten seconds fits that work on a slow disk. After a
-    // Cancel the answer is waited for longer (a stopped agent may go on later), as the save it
-    // reports must then be undone.
+    // The agent moves, links and trashes files: ten seconds fits that work on a slow disk. Past
+    // that the answer is still waited for (the sheet keeps saying so, and Cancel stays open):
+    // "not saved" told on the deadline would turn false once a stopped agent went on.
     QThreadPool::globalInstance()->start(hxHandedOver([self, items, cancelled, opened, done = std::move(done)] {
         const std::shared_ptr<JWZRBSupport> agent = JWZRBSupport::zrbSupportFor(kJWFendrelToolAgentService);
         QString why;
@@ -382,7 +384,7 @@ void JWWorkflowItemsWindowController::saveWorkflowItems(std::function<void(bool 
         const JWStatus status = agent ? agent->sendCommandSync(
                                             kJWZRBSaveWorkflowItemsCommand, {{QStringLiteral("temp"), items}},
                                             [&](const QVariantMap &reply) { why = reply.value(QStringLiteral("message")).toString(); },
-                                            10000, [&] { return cancelled->load() && !lateLimit.hasExpired(); })
+                                            10000, [&] { return !lateLimit.hasExpired(); })
                                       : kJWServerErr;
         // Cancelled meanwhile: whatever the agent did is undone, here (the trash may be large)
         // or, for a Cancel that comes while the answer is on its way, on the main thread.

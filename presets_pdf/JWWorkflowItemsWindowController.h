@@ -73,7 +73,9 @@ public:
     void forceEndEditing();
     // Hands the list to the helper agent on a worker (the agent may be slow or stopped) and calls
     // done on the main thread with whether it stored the list (the reason shown when not); the
-    // sheet says meanwhile that it waits. OK is ignored while a save is under way.
+    // sheet says meanwhile that it waits, for as long as the agent holds the connection (up to a
+    // limit), so that what it is told at the end is what the agent did. OK is ignored while a
+    // save is under way.
     void saveWorkflowItems(std::function<void(bool saved)> done);
     bool isSaving() const { return m_saving; }
 

@@ -42,7 +42,7 @@ public:
     // answer; otherwise the status it answered. reply, when given, gets the whole answer.
     // With stillNeeded, a command sent but unanswered at the time-out is waited for further, a
     // time-out at a time, for as long as stillNeeded says so and the service keeps the connection:
-    // for a caller that must learn what became of it (to undo it).
+    // for a caller that must learn what became of it (to report it truly, or to undo it).
     JWStatus sendCommandSync(int command, const QVariantMap &args, const Reply &reply = {}, int timeoutMs = 10000,
                              const std::function<bool()> &stillNeeded = {});
 

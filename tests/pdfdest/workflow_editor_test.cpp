@@ -272,13 +272,20 @@ TEST_F(WorkflowEditorTest, AStoppedAgentNeverFreezesTheSheet)
     fendrel::test::processEventsFor(100);
 }
 
-// Cancel while the agent saves the edits: once the agent has made the save (soon, or long after
-// its usual deadline), the user's folder is as it was when the editor opened: the renamed item has
-// its name back, the removed folder is back from the trash, the added link is gone.
-TEST_F(WorkflowEditorTest, CancelWhileTheAgentSavesLeavesTheMenuAsItWas)
+// The agent stopped while it saves the edits, resumed soon or long after its usual deadline.
+// Cancelled meanwhile: once the agent has made the save, the user's folder is as it was when the
+// editor opened (the renamed item has its name back, the removed folder is back from the trash,
+// the added link is gone). Not cancelled: the sheet waits for the agent's real answer and tells
+// that, never a failure the agent then turns into a saved folder.
+TEST_F(WorkflowEditorTest, ASaveTheAgentAnswersLateEndsAsTheUserIsTold)
 {
-    for (const int resumeAfterMs : {300, 11000}) { // a slow agent; one stopped past the deadline
-        SCOPED_TRACE(resumeAfterMs);
+    struct Case {
+        int resumeAfterMs;
+        bool cancel;
+    };
+    // a slow agent; one stopped past the deadline; the same left to answer
+    for (const Case c : {Case{300, true}, Case{11000, true}, Case{11000, false}}) {
+        SCOPED_TRACE(testing::Message() << c.resumeAfterMs << (c.cancel ? " cancelled" : " not cancelled"));
         SetUp();
         const auto folderEntries = [] {
             QStringList entries = QDir(userWorkflowFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
@@ -311,9 +318,32 @@ TEST_F(WorkflowEditorTest, CancelWhileTheAgentSavesLeavesTheMenuAsItWas)
         QTest::mouseClick(editor->okButton(), Qt::LeftButton);
         fendrel::test::processEventsFor(100);
         ASSERT_TRUE(editor->isSaving());
+        if (!c.cancel) {
+            fendrel::test::processEventsFor(c.resumeAfterMs);
+            EXPECT_EQ(editor->saveErrorText()->text().toStdString(), "Saving the PDF menu\u2026") << "past the deadline, still waiting";
+            ::kill(pid, SIGCONT);
+            // The agent does answer: the sheet says so, and the folder is what it said.
+            const bool closed = fendrel::test::processEventsUntil([&] { return !menu->workflowItemsWindowController(); }, 15000);
+            EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(30000));
+            fendrel::test::processEventsFor(200);
+            EXPECT_TRUE(closed) << "told: "
+                                << (menu->workflowItemsWindowController()
+                                        ? menu->workflowItemsWindowController()->saveErrorText()->text().toStdString()
+                                        : std::string());
+            EXPECT_EQ(folderEntries().join(u'|').toStdString(), closed ? "Mail It.sh|Upload" : "Archive|Mail PDF.sh")
+                << "the folder is as the user was told";
+            if (!closed) { // the menu is made again from the folder as the sheet goes
+                QTest::mouseClick(editor->cancelButton(), Qt::LeftButton);
+                waitClosed();
+            }
+            EXPECT_EQ(titles(menu->pdfServicesMenu()).mid(3, 2).join(u'|').toStdString(),
+                      closed ? "Mail It|Upload" : "Archive|Mail PDF");
+            TearDown();
+            continue;
+        }
         QTest::mouseClick(editor->cancelButton(), Qt::LeftButton);
         waitClosed();
-        fendrel::test::processEventsFor(resumeAfterMs);
+        fendrel::test::processEventsFor(c.resumeAfterMs);
         ::kill(pid, SIGCONT);
         EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(30000));
         fendrel::test::processEventsFor(200); // the answer reaches the main thread
