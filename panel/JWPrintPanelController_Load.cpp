@@ -34,12 +34,29 @@
 #include <QAbstractButton>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 #include <functional>
 
 using JWPrintPanelSections::Role;
+
+namespace {
+// Runs fn on a later turn of the event loop while context lives: through a zero timer, not a
+// posted call, so that what is already due (a paint, the application's own timers) runs first.
+// A chain of posted calls would hold every timer of the application back until it ends.
+void runOnLaterTurn(QObject *context, std::function<void()> fn)
+{
+    auto *timer = new QTimer(context);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, context, [timer, fn = std::move(fn)] {
+        timer->deleteLater();
+        fn();
+    });
+    timer->start(0);
+}
+} // namespace
 
 void JWPrintPanelController::windowDidLoad()
 {
@@ -82,13 +99,8 @@ void JWPrintPanelController::windowDidLoad()
     updatePrinterOptionsList();
     prepareSizing();
     prepareKeyboardLoop();
-    if (!m_deferredPanes.empty()) {
-        QPointer<JWPrintPanelController> self(this);
-        hxDispatchMain(this, [self] {
-            if (self)
-                self->buildNextDeferredPane();
-        });
-    }
+    if (!m_deferredPanes.empty())
+        runOnLaterTurn(this, [this] { buildNextDeferredPane(); });
 }
 
 // Sends setPrintInfo to the panes in their fixed order, as far as they are built: a pane whose
@@ -116,11 +128,7 @@ void JWPrintPanelController::buildNextDeferredPane()
         m_deferredPanes.erase(m_deferredPanes.begin());
         buildDeferredPane(role);
         if (!m_deferredPanes.empty()) {
-            QPointer<JWPrintPanelController> self(this);
-            hxDispatchMain(this, [self] {
-                if (self)
-                    self->buildNextDeferredPane();
-            });
+            runOnLaterTurn(this, [this] { buildNextDeferredPane(); });
             return;
         }
         updatePrinterOptionsList();
