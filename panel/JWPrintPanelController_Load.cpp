@@ -90,8 +90,6 @@ void JWPrintPanelController::windowDidLoad()
     // further panes get it as they are built, in the same order.
     if (auto *preview = qobject_cast<JWPrintPreviewController *>(m_printPreviewController.data()))
         preview->setPrintInfo(m_printInfo);
-    if (auto *pdf = dynamic_cast<JWPanelPDFServices *>(m_pdfServicesController.data()))
-        pdf->setPrintInfo(m_printInfo);
     m_printInfoOrder = {Role::PrinterOptions, Role::StandardOptions, Role::Fax, Role::PageAttributes, Role::MediaQuality,
                         Role::Layout, Role::PaperHandling, Role::OptionalJobSecurity, Role::Watermark,
                         Role::FinishingOptions, Role::PrinterInfo, Role::VendorPrinterOptions};
@@ -99,8 +97,39 @@ void JWPrintPanelController::windowDidLoad()
     updatePrinterOptionsList();
     prepareSizing();
     prepareKeyboardLoop();
+    if (m_pdfMenuPending)
+        runOnLaterTurn(this, [this] {
+            if (m_pdfMenuPending && m_dismissalCode < 0)
+                buildPDFMenu();
+        });
     if (!m_deferredPanes.empty())
         runOnLaterTurn(this, [this] { buildNextDeferredPane(); });
+}
+
+HXViewController *JWPrintPanelController::pdfServicesController() const
+{
+    if (m_pdfMenuPending)
+        const_cast<JWPrintPanelController *>(this)->buildPDFMenu();
+    return m_pdfServicesController;
+}
+
+// The PDF menu sits in the button row.
+void JWPrintPanelController::buildPDFMenu()
+{
+    m_pdfMenuPending = false;
+    HXViewController *pdf = JWPrintPanelSections::makeController(QStringLiteral("JWPDFServicesController"));
+    if (!pdf)
+        return;
+    auto *services = dynamic_cast<JWPanelPDFServices *>(pdf);
+    if (!services || !pdf->view() || !m_pdfServicesHolder || !m_pdfServicesHolder->layout()) {
+        delete pdf;
+        return;
+    }
+    pdf->setParent(this);
+    m_pdfServicesHolder->layout()->addWidget(pdf->view());
+    m_pdfServicesController = pdf;
+    services->setPrintInfo(m_printInfo);
+    prepareKeyboardLoop(); // its button joins the bottom row
 }
 
 // Sends setPrintInfo to the panes in their fixed order, as far as they are built: a pane whose
@@ -488,16 +517,8 @@ void JWPrintPanelController::buildSections()
         m_moreOptionsSectionBox->show();
     }
 
-    // The PDF menu sits in the button row.
-    if (HXViewController *pdf = JWPrintPanelSections::makeController(QStringLiteral("JWPDFServicesController"))) {
-        if (dynamic_cast<JWPanelPDFServices *>(pdf) && pdf->view() && m_pdfServicesHolder && m_pdfServicesHolder->layout()) {
-            pdf->setParent(this);
-            m_pdfServicesHolder->layout()->addWidget(pdf->view());
-            m_pdfServicesController = pdf;
-        } else {
-            delete pdf;
-        }
-    }
+    // The PDF menu follows on a later turn (buildPDFMenu).
+    m_pdfMenuPending = true;
 
     if (!copiesPagesPane && builtPane(Role::StandardOptions))
         m_standardOptionsView = builtPane(Role::StandardOptions)->view();

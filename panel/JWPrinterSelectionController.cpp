@@ -124,6 +124,29 @@ struct JWPrinterSelectionController::MenuBuild {
 namespace {
 // The time a rebuild's step may take of one turn.
 constexpr qint64 kMenuBuildStepNs = 6'000'000;
+// The warning icon of "No Printer Selected". Its first lookup reads the icon theme (some 10 ms,
+// in the turn that loads the window): the item gets it on an idle turn the first time.
+void setWarningIcon(QAction *item)
+{
+    static QIcon icon;
+    static bool found = false;
+    if (found) {
+        item->setIcon(icon);
+        return;
+    }
+    auto *later = new QTimer(item);
+    later->setSingleShot(true);
+    QObject::connect(later, &QTimer::timeout, item, [item, later] {
+        later->deleteLater();
+        if (!found) {
+            icon = QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+            found = true;
+        }
+        item->setIcon(icon);
+    });
+    later->start(0);
+}
+
 } // namespace
 
 JWPrinterSelectionController::JWPrinterSelectionController(QObject *parent) : JWPrintOptionController(parent)
@@ -448,7 +471,7 @@ void JWPrinterSelectionController::finishMenuBuild()
         const bool onGeneric = current && current->isGeneric();
         if (info)
             JWPopUpButton::setRepresentedObject(none, representing(onGeneric ? current : info->genericPrinter()));
-        none->setIcon(QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning));
+        setWarningIcon(none);
         insertAt(menu, none, 0);
         popup->selectItem(none);
         // A scheduler that does not answer is said so; the panel stays usable meanwhile.
@@ -499,7 +522,7 @@ void JWPrinterSelectionController::updateAlternatePrinterPopupMenu()
         auto *none = new QAction(jwGetLocalizedString(kJWNoPrinterSelectedText), menu);
         if (info)
             JWPopUpButton::setRepresentedObject(none, representing(info->genericPrinter()));
-        none->setIcon(QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning));
+        setWarningIcon(none);
         menu->addAction(none);
     } else {
         for (const auto &p : m_localPrinters)
