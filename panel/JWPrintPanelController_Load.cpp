@@ -27,6 +27,7 @@
 #include "platform/printing/JWPrinter.h"
 #include "platform/printing/JWSession.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QGuiApplication>
@@ -55,6 +56,49 @@ void runOnLaterTurn(QObject *context, std::function<void()> fn)
         fn();
     });
     timer->start(0);
+}
+
+// Runs fn on the first idle turn after window has painted its first frame, or after a short wait
+// for a window that is not shown: what a window's load leaves for later does not hold back the
+// window's first appearance (the system's expose, activation and first paint come in a row).
+class AfterFirstFrame : public QObject {
+public:
+    AfterFirstFrame(QObject *context, QWidget *window, std::function<void()> fn)
+        : QObject(context), m_window(window), m_fn(std::move(fn))
+    {
+        if (window)
+            window->installEventFilter(this);
+        m_fallback.setSingleShot(true);
+        connect(&m_fallback, &QTimer::timeout, this, [this] { run(); });
+        m_fallback.start(kNotShownWaitMs);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Paint)
+            runOnLaterTurn(this, [this] { run(); });
+        return false;
+    }
+
+private:
+    static constexpr int kNotShownWaitMs = 150;
+    void run()
+    {
+        if (!m_fn)
+            return;
+        if (m_window)
+            m_window->removeEventFilter(this);
+        m_fallback.stop();
+        std::exchange(m_fn, nullptr)();
+        deleteLater();
+    }
+    QPointer<QWidget> m_window;
+    std::function<void()> m_fn;
+    QTimer m_fallback;
+};
+
+void afterFirstFrame(QObject *context, QWidget *window, std::function<void()> fn)
+{
+    new AfterFirstFrame(context, window, std::move(fn));
 }
 } // namespace
 
@@ -97,13 +141,12 @@ void JWPrintPanelController::windowDidLoad()
     updatePrinterOptionsList();
     prepareSizing();
     prepareKeyboardLoop();
-    if (m_pdfMenuPending)
-        runOnLaterTurn(this, [this] {
-            if (m_pdfMenuPending && m_dismissalCode < 0)
-                buildPDFMenu();
-        });
-    if (!m_deferredPanes.empty())
-        runOnLaterTurn(this, [this] { buildNextDeferredPane(); });
+    afterFirstFrame(this, window(), [this] {
+        if (m_pdfMenuPending && m_dismissalCode < 0)
+            buildPDFMenu();
+        if (!m_deferredPanes.empty())
+            runOnLaterTurn(this, [this] { buildNextDeferredPane(); });
+    });
 }
 
 HXViewController *JWPrintPanelController::pdfServicesController() const

@@ -117,6 +117,9 @@ struct JWPrinterSelectionController::MenuBuild {
     std::vector<Entry> entries;
     size_t made = 0;
     QList<QAction *> items[SectionCount];
+    // The same items, to be deleted when the build is given up: the menu they belong to until
+    // they are put in may have gone first, and taken them with it.
+    QList<QPointer<QAction>> madeItems;
     // The shown menu's icon observers, kept until its items go.
     std::vector<HXObservationToken> shownTokens;
 };
@@ -364,8 +367,9 @@ bool JWPrinterSelectionController::continueMenuBuild(qint64 budgetNs)
     clock.start();
     while (build->made < build->entries.size()) {
         const MenuBuild::Entry &e = build->entries[build->made++];
-        addPrinterToMenuItemList(e.printer, e.section == MenuBuild::Account ? e.printer->NimboltName() : e.printer->name(),
-                                 build->items[e.section]);
+        build->madeItems.append(addPrinterToMenuItemList(
+            e.printer, e.section == MenuBuild::Account ? e.printer->NimboltName() : e.printer->name(),
+            build->items[e.section]));
         if (clock.nsecsElapsed() >= budgetNs)
             return build->made == build->entries.size();
     }
@@ -379,8 +383,8 @@ void JWPrinterSelectionController::abandonMenuBuild()
     const std::unique_ptr<MenuBuild> build = std::move(m_menuBuild);
     m_iconTokens.clear();
     m_iconTokens.swap(build->shownTokens);
-    for (const QList<QAction *> &items : build->items)
-        qDeleteAll(items);
+    for (const QPointer<QAction> &item : build->madeItems)
+        delete item.data();
 }
 
 void JWPrinterSelectionController::finishMenuBuild()
