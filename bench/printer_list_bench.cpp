@@ -3,15 +3,22 @@
 // every queue) next to `lpstat -l -p` asking the same scheduler; and the same list while a
 // printer whose host accepts connections and never answers is being asked for its information
 // dictionary on another thread; and the panel's own list rebuilt from the scheduler and its pop-up
-// menu built from that list (which must take well under a frame). The benchmark starts its own
-// private printing system in a temporary folder and stops it at the end.
+// menu built from that list (which must take well under a frame), whole and over idle turns as a
+// list change rebuilds it; and a whole panel opened through its entry point until its pop-up lists
+// every queue, with the longest time the event loop did not turn meanwhile ("longest_gap_ms",
+// bound 50 ms: a 5 ms timer ticks throughout, as an application's own timers would). The benchmark
+// starts its own private printing system in a temporary folder and stops it at the end.
 #include "support/PrintSystem.h"
 #include "support/TestApp.h"
 
 #include "model/helpers/JWHelpers.h"
 #include "panel/JWPopUpButton.h"
+#include "panel/JWPrintPanelController.h"
+#include "panel/JWPrintPanelEntryPoints.h"
+#include "panel/JWPrinterOptionsSectionController.h"
 #include "panel/JWPrinterListController.h"
 #include "panel/JWPrinterSelectionController.h"
+#include "platform/graphics/DVContext.h"
 #include "platform/hx/HXPrintInfo.h"
 #include "platform/printing/JWPrinter.h"
 #include "platform/printing/JWPrinterPrivate.h"
@@ -19,10 +26,14 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QTimer>
 #include <QMenu>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <cstdio>
@@ -183,6 +194,125 @@ void BM_PrinterPopUpMenu(benchmark::State &state)
     state.counters["items"] = popUp.items();
 }
 BENCHMARK(BM_PrinterPopUpMenu)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// The longest interval between two ticks of a 5 ms timer while it runs; the interval in which
+// the probe starts counts from its start.
+struct GapProbe {
+    QTimer tick;
+    QElapsedTimer clock;
+    qint64 lastNs = 0, longestNs = 0;
+    GapProbe()
+    {
+        tick.setTimerType(Qt::PreciseTimer);
+        tick.setInterval(5);
+        QObject::connect(&tick, &QTimer::timeout, [this] { note(); });
+        clock.start();
+        tick.start();
+    }
+    void note()
+    {
+        const qint64 now = clock.nsecsElapsed();
+        longestNs = std::max(longestNs, now - lastNs);
+        lastNs = now;
+    }
+    double longestMs() const { return double(longestNs) / 1e6; }
+};
+
+// A document of four pages, each a white page with its number, as a host's preview draws it.
+JWThumbnailCallbackPair fourPages()
+{
+    JWThumbnailCallbackPair pair;
+    pair.numberOfPages = [] { return int64_t(4); };
+    pair.thumbnail = [](int64_t index, DVContextRef context, int32_t, const DVRect &rect) {
+        if (QPainter *painter = DVContextGetPainter(context)) {
+            painter->fillRect(QRectF(0, 0, rect.size().width(), rect.size().height()), Qt::white);
+            painter->drawText(QRectF(0, 0, rect.size().width(), rect.size().height()), Qt::AlignCenter,
+                              QString::number(index + 1));
+        }
+    };
+    return pair;
+}
+
+JWPrinterSelectionController *selectionOf(JWPrintPanelController *panel)
+{
+    auto *section = dynamic_cast<JWPrinterOptionsSectionController *>(
+        panel->pane(JWPrintPanelController::Role::PrinterOptions));
+    return section ? section->printerSelectionController() : nullptr;
+}
+
+int printerItems(JWPrinterSelectionController *selection)
+{
+    JWPopUpButton *popup = selection ? selection->printerPopupButton() : nullptr;
+    if (!popup || !popup->menu())
+        return 0;
+    int n = 0;
+    for (QAction *a : popup->menu()->actions())
+        if (JWPrinterSelectionController::printerOfItem(a))
+            ++n;
+    return n;
+}
+
+// The options a document application offers: copies, page range, paper, orientation, scale.
+constexpr uint32_t kDocumentFlags = 0x1 | 0x2 | 0x4 | 0x8 | 0x80;
+
+// From the entry point to the pop-up listing every queue, with the window shown: the load's own
+// time, the longest gap of the event loop and the time until all are listed.
+void BM_PanelOpensListingEveryQueue(benchmark::State &state)
+{
+    double loadMs = 0, gapMs = 0, firstGapMs = 0, listedMs = 0;
+    int listed = 0;
+    for (auto _ : state) {
+        std::shared_ptr<HXPrintInfo> info = HXPrintInfo::create();
+        GapProbe probe;
+        QElapsedTimer clock;
+        clock.start();
+        JWPrintPanelController *panel = JWPrepareTrellisPrintPanelPrivate(info.get(), kDocumentFlags, fourPages());
+        if (!panel || !panel->panelWindow()) {
+            state.SkipWithError("no panel");
+            delete panel;
+            return;
+        }
+        loadMs += double(clock.nsecsElapsed()) / 1e6;
+        panel->beginSheet(nullptr, [](int) {});
+        JWPrinterSelectionController *selection = selectionOf(panel);
+        fendrel::test::processEventsUntil([&] { return printerItems(selection) >= kExtraQueues; }, 30000);
+        listedMs += double(clock.nsecsElapsed()) / 1e6;
+        probe.note();
+        gapMs = std::max(gapMs, probe.longestMs());
+        if (firstGapMs == 0)
+            firstGapMs = probe.longestMs(); // the process's first panel: nothing read or made yet
+        listed = printerItems(selection);
+        panel->canelButtonClicked();
+        delete panel;
+        fendrel::test::processEventsFor(200);
+    }
+    const double n = double(state.iterations());
+    state.counters["load_ms"] = loadMs / n;
+    state.counters["listed_ms"] = listedMs / n;
+    state.counters["longest_gap_ms"] = gapMs;
+    state.counters["first_open_gap_ms"] = firstGapMs;
+    state.counters["printers"] = listed;
+}
+BENCHMARK(BM_PanelOpensListingEveryQueue)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
+
+// The menu rebuilt after a list change, over idle turns until the new items are in: the longest
+// turn of it, with the ticks in between.
+void BM_PrinterPopUpRebuildInParts(benchmark::State &state)
+{
+    PopUp popUp;
+    double longestStepMs = 0;
+    for (auto _ : state) {
+        popUp.controller->updatePrinterPopupMenuOnMain();
+        GapProbe probe;
+        fendrel::test::processEventsUntil([&] { return !popUp.controller->isUpdatingPrinterPopupMenu(); }, 30000);
+        probe.note();
+        longestStepMs = std::max(longestStepMs, probe.longestMs());
+    }
+    state.counters["longest_gap_ms"] = longestStepMs;
+    state.counters["items"] = popUp.items();
+}
+BENCHMARK(BM_PrinterPopUpRebuildInParts)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
 
 } // namespace
 

@@ -131,7 +131,9 @@ public:
     bool isBuildingPanes() const { return !m_deferredPanes.empty(); }
     JWApplicationOptionsHost *appOptionsViewController() const { return m_appOptions.get(); }
     HXViewController *printPreviewController() const { return m_printPreviewController; }
-    HXViewController *pdfServicesController() const { return m_pdfServicesController; }
+    // The PDF menu comes on a later turn than the window (its icons and workflows take a while
+    // to read); asking for it builds it.
+    HXViewController *pdfServicesController() const;
     std::shared_ptr<HXPrintInfo> origPrintInfo() const { return m_origPrintInfo; }
     std::shared_ptr<JWPresetObject> lastUsedPresetObject() const { return m_lastUsedPresetObject; }
     HXButton *printButton() const { return m_printButton; }
@@ -185,6 +187,7 @@ private:
     void buildNextDeferredPane();
     void buildDeferredPanes();
     void buildDeferredPane(Role role);
+    void buildPDFMenu();
     void givePrintInfoToBuiltPanes();
     // Return prints and Tab walks the column top to bottom, then the bottom row.
     void prepareKeyboardLoop();
@@ -249,6 +252,7 @@ private:
     std::unique_ptr<JWApplicationOptionsHost> m_appOptions;
     QPointer<HXViewController> m_printPreviewController;
     QPointer<HXViewController> m_pdfServicesController;
+    bool m_pdfMenuPending = false;
     QPointer<HXViewController> m_savePDFAccessoryController;
 
     bool m_hasOpenSavePanel = false;

@@ -27,6 +27,7 @@
 #include "platform/printing/JWPrinter.h"
 #include "platform/printing/JWSession.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QGuiApplication>
@@ -34,12 +35,72 @@
 #include <QAbstractButton>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 #include <functional>
 
 using JWPrintPanelSections::Role;
+
+namespace {
+// Runs fn on a later turn of the event loop while context lives: through a zero timer, not a
+// posted call, so that what is already due (a paint, the application's own timers) runs first.
+// A chain of posted calls would hold every timer of the application back until it ends.
+void runOnLaterTurn(QObject *context, std::function<void()> fn)
+{
+    auto *timer = new QTimer(context);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, context, [timer, fn = std::move(fn)] {
+        timer->deleteLater();
+        fn();
+    });
+    timer->start(0);
+}
+
+// Runs fn on the first idle turn after window has painted its first frame, or after a short wait
+// for a window that is not shown: what a window's load leaves for later does not hold back the
+// window's first appearance (the system's expose, activation and first paint come in a row).
+class AfterFirstFrame : public QObject {
+public:
+    AfterFirstFrame(QObject *context, QWidget *window, std::function<void()> fn)
+        : QObject(context), m_window(window), m_fn(std::move(fn))
+    {
+        if (window)
+            window->installEventFilter(this);
+        m_fallback.setSingleShot(true);
+        connect(&m_fallback, &QTimer::timeout, this, [this] { run(); });
+        m_fallback.start(kNotShownWaitMs);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Paint)
+            runOnLaterTurn(this, [this] { run(); });
+        return false;
+    }
+
+private:
+    static constexpr int kNotShownWaitMs = 150;
+    void run()
+    {
+        if (!m_fn)
+            return;
+        if (m_window)
+            m_window->removeEventFilter(this);
+        m_fallback.stop();
+        std::exchange(m_fn, nullptr)();
+        deleteLater();
+    }
+    QPointer<QWidget> m_window;
+    std::function<void()> m_fn;
+    QTimer m_fallback;
+};
+
+void afterFirstFrame(QObject *context, QWidget *window, std::function<void()> fn)
+{
+    new AfterFirstFrame(context, window, std::move(fn));
+}
+} // namespace
 
 void JWPrintPanelController::windowDidLoad()
 {
@@ -73,8 +134,6 @@ void JWPrintPanelController::windowDidLoad()
     // further panes get it as they are built, in the same order.
     if (auto *preview = qobject_cast<JWPrintPreviewController *>(m_printPreviewController.data()))
         preview->setPrintInfo(m_printInfo);
-    if (auto *pdf = dynamic_cast<JWPanelPDFServices *>(m_pdfServicesController.data()))
-        pdf->setPrintInfo(m_printInfo);
     m_printInfoOrder = {Role::PrinterOptions, Role::StandardOptions, Role::Fax, Role::PageAttributes, Role::MediaQuality,
                         Role::Layout, Role::PaperHandling, Role::OptionalJobSecurity, Role::Watermark,
                         Role::FinishingOptions, Role::PrinterInfo, Role::VendorPrinterOptions};
@@ -82,13 +141,38 @@ void JWPrintPanelController::windowDidLoad()
     updatePrinterOptionsList();
     prepareSizing();
     prepareKeyboardLoop();
-    if (!m_deferredPanes.empty()) {
-        QPointer<JWPrintPanelController> self(this);
-        hxDispatchMain(this, [self] {
-            if (self)
-                self->buildNextDeferredPane();
-        });
+    afterFirstFrame(this, window(), [this] {
+        if (m_pdfMenuPending && m_dismissalCode < 0)
+            buildPDFMenu();
+        if (!m_deferredPanes.empty())
+            runOnLaterTurn(this, [this] { buildNextDeferredPane(); });
+    });
+}
+
+HXViewController *JWPrintPanelController::pdfServicesController() const
+{
+    if (m_pdfMenuPending)
+        const_cast<JWPrintPanelController *>(this)->buildPDFMenu();
+    return m_pdfServicesController;
+}
+
+// The PDF menu sits in the button row.
+void JWPrintPanelController::buildPDFMenu()
+{
+    m_pdfMenuPending = false;
+    HXViewController *pdf = JWPrintPanelSections::makeController(QStringLiteral("JWPDFServicesController"));
+    if (!pdf)
+        return;
+    auto *services = dynamic_cast<JWPanelPDFServices *>(pdf);
+    if (!services || !pdf->view() || !m_pdfServicesHolder || !m_pdfServicesHolder->layout()) {
+        delete pdf;
+        return;
     }
+    pdf->setParent(this);
+    m_pdfServicesHolder->layout()->addWidget(pdf->view());
+    m_pdfServicesController = pdf;
+    services->setPrintInfo(m_printInfo);
+    prepareKeyboardLoop(); // its button joins the bottom row
 }
 
 // Sends setPrintInfo to the panes in their fixed order, as far as they are built: a pane whose
@@ -116,11 +200,7 @@ void JWPrintPanelController::buildNextDeferredPane()
         m_deferredPanes.erase(m_deferredPanes.begin());
         buildDeferredPane(role);
         if (!m_deferredPanes.empty()) {
-            QPointer<JWPrintPanelController> self(this);
-            hxDispatchMain(this, [self] {
-                if (self)
-                    self->buildNextDeferredPane();
-            });
+            runOnLaterTurn(this, [this] { buildNextDeferredPane(); });
             return;
         }
         updatePrinterOptionsList();
@@ -480,16 +560,8 @@ void JWPrintPanelController::buildSections()
         m_moreOptionsSectionBox->show();
     }
 
-    // The PDF menu sits in the button row.
-    if (HXViewController *pdf = JWPrintPanelSections::makeController(QStringLiteral("JWPDFServicesController"))) {
-        if (dynamic_cast<JWPanelPDFServices *>(pdf) && pdf->view() && m_pdfServicesHolder && m_pdfServicesHolder->layout()) {
-            pdf->setParent(this);
-            m_pdfServicesHolder->layout()->addWidget(pdf->view());
-            m_pdfServicesController = pdf;
-        } else {
-            delete pdf;
-        }
-    }
+    // The PDF menu follows on a later turn (buildPDFMenu).
+    m_pdfMenuPending = true;
 
     if (!copiesPagesPane && builtPane(Role::StandardOptions))
         m_standardOptionsView = builtPane(Role::StandardOptions)->view();

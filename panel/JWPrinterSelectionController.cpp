@@ -18,11 +18,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
 #include <algorithm>
+#include <limits>
+#include <typeinfo>
 
 const QString kJWNoPrinterSelectedText = QStringLiteral("No Printer Selected");
 const QString kJWAddPrinterText = QStringLiteral("Add Printer...");
@@ -104,8 +107,57 @@ void sortByTitle(QList<QAction *> &items)
 
 } // namespace
 
+// A rebuild under way: the printers in the order their items are made, the items made so far.
+struct JWPrinterSelectionController::MenuBuild {
+    enum Section { Account, Local, Nearby, Offline, Fax, SectionCount };
+    struct Entry {
+        std::shared_ptr<HXPrinterWrapper> printer;
+        Section section;
+    };
+    std::vector<Entry> entries;
+    size_t made = 0;
+    QList<QAction *> items[SectionCount];
+    // The same items, to be deleted when the build is given up: the menu they belong to until
+    // they are put in may have gone first, and taken them with it.
+    QList<QPointer<QAction>> madeItems;
+    // The shown menu's icon observers, kept until its items go.
+    std::vector<HXObservationToken> shownTokens;
+};
+
+namespace {
+// The time a rebuild's step may take of one turn.
+constexpr qint64 kMenuBuildStepNs = 6'000'000;
+// The warning icon of "No Printer Selected". Its first lookup reads the icon theme (some 10 ms,
+// in the turn that loads the window): the item gets it on an idle turn the first time.
+void setWarningIcon(QAction *item)
+{
+    static QIcon icon;
+    static bool found = false;
+    if (found) {
+        item->setIcon(icon);
+        return;
+    }
+    auto *later = new QTimer(item);
+    later->setSingleShot(true);
+    QObject::connect(later, &QTimer::timeout, item, [item, later] {
+        later->deleteLater();
+        if (!found) {
+            icon = QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+            found = true;
+        }
+        item->setIcon(icon);
+    });
+    later->start(0);
+}
+
+} // namespace
+
 JWPrinterSelectionController::JWPrinterSelectionController(QObject *parent) : JWPrintOptionController(parent)
 {
+    m_menuBuildTimer = new QTimer(this);
+    m_menuBuildTimer->setSingleShot(true);
+    m_menuBuildTimer->setInterval(0);
+    connect(m_menuBuildTimer, &QTimer::timeout, this, [this] { menuBuildStep(); });
     bindOutlet(QStringLiteral("printerPopupButton"), &m_printerPopupButton);
     bindOutlet(QStringLiteral("NimboltPrintersLabel"), &m_NimboltPrintersLabel);
     bindOutlet(QStringLiteral("localPrintersLabel"), &m_localPrintersLabel);
@@ -120,6 +172,7 @@ JWPrinterSelectionController::~JWPrinterSelectionController()
     m_currentPrinterToken.cancel();
     m_stateReasonsToken.cancel();
     m_addPrinterToken.cancel();
+    abandonMenuBuild();
     if (m_queueCreation)
         delete m_queueCreation.data();
 }
@@ -139,7 +192,7 @@ void JWPrinterSelectionController::awakeFromInterface()
         m_notifications.push_back(center.addObserver(HXPopUpButtonWillPopUpNotification, m_printerPopupButton.data(),
                                                      [self](const HXNotification &) {
             if (self)
-                self->updatePrinterPopupMenu();
+                self->printerPopupMenuWillOpen();
         }));
     for (const QString &name : {kJWKnownPrinterListChangedNotification, kJWNearbyPrinterListChangedNotification,
                                 kJWAccountPrinterMatchedNotification})
@@ -184,11 +237,47 @@ void JWPrinterSelectionController::observeCurrentPrinter()
 
 void JWPrinterSelectionController::updatePrinterPopupMenuOnMain()
 {
-    QPointer<JWPrinterSelectionController> self(this);
-    hxDispatchMain(this, [self] {
-        if (self)
-            self->updatePrinterPopupMenu();
-    });
+    // A change while a rebuild is under way starts it again from the new list.
+    abandonMenuBuild();
+    m_menuCurrent = false;
+    m_menuBuildTimer->start();
+}
+
+bool JWPrinterSelectionController::isUpdatingPrinterPopupMenu() const
+{
+    return m_menuBuild || m_menuBuildTimer->isActive();
+}
+
+void JWPrinterSelectionController::menuBuildStep()
+{
+    // A pop-up of a kind of its own builds its menu its own way, whole.
+    if (typeid(*this) != typeid(JWPrinterSelectionController)) {
+        updatePrinterPopupMenu();
+        return;
+    }
+    if (!m_printerPopupButton)
+        return;
+    if (!m_menuBuild)
+        startMenuBuild();
+    if (continueMenuBuild(kMenuBuildStepNs))
+        finishMenuBuild();
+    else
+        m_menuBuildTimer->start();
+}
+
+// Opening the menu finishes a rebuild under way; a menu already up to date opens as it is.
+void JWPrinterSelectionController::printerPopupMenuWillOpen()
+{
+    m_menuBuildTimer->stop();
+    const bool ownKind = typeid(*this) == typeid(JWPrinterSelectionController);
+    if (!ownKind || alternateModifiersHeld()) {
+        updatePrinterPopupMenu();
+    } else if (m_menuBuild) {
+        continueMenuBuild(std::numeric_limits<qint64>::max());
+        finishMenuBuild();
+    } else if (!m_menuCurrent) {
+        updatePrinterPopupMenu();
+    }
 }
 
 bool JWPrinterSelectionController::alternateModifiersHeld() const
@@ -207,14 +296,25 @@ std::shared_ptr<HXPrinterWrapper> JWPrinterSelectionController::printerOfItem(co
 
 void JWPrinterSelectionController::updatePrinterPopupMenu()
 {
+    m_menuBuildTimer->stop();
     JWPopUpButton *popup = m_printerPopupButton;
     if (!popup)
         return;
     if (alternateModifiersHeld()) {
+        abandonMenuBuild();
+        m_menuCurrent = false;
         updateAlternatePrinterPopupMenu();
         return;
     }
-    m_iconTokens.clear();
+    startMenuBuild();
+    continueMenuBuild(std::numeric_limits<qint64>::max());
+    finishMenuBuild();
+}
+
+void JWPrinterSelectionController::startMenuBuild()
+{
+    abandonMenuBuild();
+    auto build = std::make_unique<MenuBuild>();
     WrapperList account, local, nearby, offline, fax;
     if (m_printerListController) {
         // The five sections in one pass over the list: a printer's kind is worked out once.
@@ -243,27 +343,78 @@ void JWPrinterSelectionController::updatePrinterPopupMenu()
     sortByName(nearby);
     sortByName(offline);
     sortByName(fax);
+    build->entries.reserve(size_t(account.size() + local.size() + nearby.size() + offline.size() + fax.size()));
+    const auto add = [&build](const WrapperList &printers, MenuBuild::Section section) {
+        for (const auto &p : printers)
+            build->entries.push_back({p, section});
+    };
+    add(account, MenuBuild::Account);
+    add(local, MenuBuild::Local);
+    add(nearby, MenuBuild::Nearby);
+    add(offline, MenuBuild::Offline);
+    add(fax, MenuBuild::Fax);
+    // The new items' icon observers start empty; the shown items keep theirs until they go.
+    build->shownTokens.swap(m_iconTokens);
+    m_menuBuild = std::move(build);
+}
 
+bool JWPrinterSelectionController::continueMenuBuild(qint64 budgetNs)
+{
+    MenuBuild *build = m_menuBuild.get();
+    if (!build)
+        return true;
+    QElapsedTimer clock;
+    clock.start();
+    while (build->made < build->entries.size()) {
+        const MenuBuild::Entry &e = build->entries[build->made++];
+        build->madeItems.append(addPrinterToMenuItemList(
+            e.printer, e.section == MenuBuild::Account ? e.printer->NimboltName() : e.printer->name(),
+            build->items[e.section]));
+        if (clock.nsecsElapsed() >= budgetNs)
+            return build->made == build->entries.size();
+    }
+    return true;
+}
+
+void JWPrinterSelectionController::abandonMenuBuild()
+{
+    if (!m_menuBuild)
+        return;
+    const std::unique_ptr<MenuBuild> build = std::move(m_menuBuild);
+    m_iconTokens.clear();
+    m_iconTokens.swap(build->shownTokens);
+    for (const QPointer<QAction> &item : build->madeItems)
+        delete item.data();
+}
+
+void JWPrinterSelectionController::finishMenuBuild()
+{
+    JWPopUpButton *popup = m_printerPopupButton;
+    if (!popup || !m_menuBuild) {
+        abandonMenuBuild();
+        return;
+    }
+    const std::unique_ptr<MenuBuild> build = std::move(m_menuBuild);
+    m_menuCurrent = true;
     popup->removeAllItems();
+    build->shownTokens.clear();
     QMenu *menu = popup->menu();
     const std::shared_ptr<HXPrintInfo> info = printInfo();
     const std::shared_ptr<HXPrinterWrapper> current = info ? info->currentPrinter() : nullptr;
     const QString currentID = current ? current->printerID() : QString();
 
-    QList<QAction *> accountItems, localItems, nearbyItems, offlineItems, faxItems;
+    QList<QAction *> &accountItems = build->items[MenuBuild::Account];
+    QList<QAction *> &localItems = build->items[MenuBuild::Local];
+    QList<QAction *> &nearbyItems = build->items[MenuBuild::Nearby];
+    QList<QAction *> &offlineItems = build->items[MenuBuild::Offline];
+    QList<QAction *> &faxItems = build->items[MenuBuild::Fax];
+    // The current printer's item, the last one made of it; nearby printers are never current.
     QAction *selected = nullptr;
-    auto make = [&](const WrapperList &printers, QList<QAction *> &items, bool account, bool mayBeCurrent) {
-        for (const auto &p : printers) {
-            QAction *item = addPrinterToMenuItemList(p, account ? p->NimboltName() : p->name(), items);
-            if (mayBeCurrent && !currentID.isEmpty() && p->printerID() == currentID)
-                selected = item;
-        }
-    };
-    make(account, accountItems, true, true);
-    make(local, localItems, false, true);
-    make(nearby, nearbyItems, false, false);
-    make(offline, offlineItems, false, true);
-    make(fax, faxItems, false, true);
+    if (!currentID.isEmpty())
+        for (const QList<QAction *> *items : {&accountItems, &localItems, &offlineItems, &faxItems})
+            for (QAction *a : *items)
+                if (const auto p = printerOfItem(a); p && p->printerID() == currentID)
+                    selected = a;
     offlineItems.removeOne(selected);
 
     auto addItems = [&](QList<QAction *> items, bool sorted) {
@@ -324,7 +475,7 @@ void JWPrinterSelectionController::updatePrinterPopupMenu()
         const bool onGeneric = current && current->isGeneric();
         if (info)
             JWPopUpButton::setRepresentedObject(none, representing(onGeneric ? current : info->genericPrinter()));
-        none->setIcon(QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning));
+        setWarningIcon(none);
         insertAt(menu, none, 0);
         popup->selectItem(none);
         // A scheduler that does not answer is said so; the panel stays usable meanwhile.
@@ -375,7 +526,7 @@ void JWPrinterSelectionController::updateAlternatePrinterPopupMenu()
         auto *none = new QAction(jwGetLocalizedString(kJWNoPrinterSelectedText), menu);
         if (info)
             JWPopUpButton::setRepresentedObject(none, representing(info->genericPrinter()));
-        none->setIcon(QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning));
+        setWarningIcon(none);
         menu->addAction(none);
     } else {
         for (const auto &p : m_localPrinters)

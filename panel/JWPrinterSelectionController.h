@@ -5,9 +5,12 @@
 // Choosing a printer makes it the print info's current printer; choosing a nearby printer without
 // a queue makes a queue for it first (JWPrinterSelectionController_Queues.cpp).
 //
-// The menu is rebuilt whole when it is about to open, when the printer list announces a change,
-// when the observed printer's state reasons change, and after the commands; between rebuilds only
-// the selection follows the current printer.
+// The menu is rebuilt when the printer list announces a change, when the observed printer's state
+// reasons change, and after the commands; between rebuilds only the selection follows the current
+// printer. Those rebuilds make the new items over several turns of the event loop, a few
+// milliseconds of them a turn, while the old menu stays, and put them in at once: hundreds of
+// queues never hold the main thread for long. Opening the menu finishes a rebuild under way at
+// once, so the menu that opens always lists every printer.
 #pragma once
 
 #include "JWPopUpButton.h"
@@ -23,6 +26,7 @@
 #include <QLabel>
 #include <QList>
 #include <QPointer>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -52,9 +56,12 @@ public:
     // Observes the current printer, makes this pop-up's printer list, starts it and rebuilds.
     void setPrintInfo(const std::shared_ptr<HXPrintInfo> &printInfo) override;
 
-    // Rebuilds the menu on a later turn of the main thread.
+    // Rebuilds the menu over later turns of the main thread (see above).
     void updatePrinterPopupMenuOnMain();
+    // Rebuilds the menu whole, here and now.
     virtual void updatePrinterPopupMenu();
+    // Whether a rebuild is asked for or under way.
+    bool isUpdatingPrinterPopupMenu() const;
     // Selects the current printer's item (by identity) and marks its PPD from the settings.
     virtual void updateSelectedPrinter();
     // The action of every printer item.
@@ -99,6 +106,8 @@ protected:
     void updateAlternatePrinterPopupMenu();
     void observeCurrentPrinter();
     void appendCommands();
+    // The menu as it is about to open.
+    void printerPopupMenuWillOpen();
     QIcon menuIconForPrinter(const std::shared_ptr<HXPrinterWrapper> &printer);
     QImage iconForPrinter(const std::shared_ptr<HXPrinterWrapper> &printer);
     QImage genericIcon();
@@ -121,6 +130,14 @@ protected:
     QPointer<QLabel> m_genericPrinterImage;
 
 private:
+    struct MenuBuild;
+    void startMenuBuild();
+    // Makes items until all are made (true) or the budget is spent.
+    bool continueMenuBuild(qint64 budgetNs);
+    void finishMenuBuild();
+    void abandonMenuBuild();
+    void menuBuildStep();
+
     WrapperList m_localPrinters;
     WrapperList m_faxPrinters;
     std::shared_ptr<JWPrinterListController> m_printerListController;
@@ -134,6 +151,10 @@ private:
     QHash<QPair<qint64, int>, QIcon> m_menuIcons;
     HXObservationToken m_addPrinterToken;
     QPointer<KQQueueCreationController> m_queueCreation;
+    std::unique_ptr<MenuBuild> m_menuBuild;
+    // A zero timer, not a posted call: timers and posted calls already due run between two steps.
+    QTimer *m_menuBuildTimer = nullptr;
+    bool m_menuCurrent = false;
 };
 
 // Registers the printer rows' controller classes with the interface loader (the pop-up, the state

@@ -22,6 +22,8 @@
 #include "presets_pdf/JWPDFSecurityWindowController.h"
 #include "presets_pdf/JWPDFServicesController.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QLoggingCategory>
@@ -29,6 +31,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <cstdio>
 
 namespace {
@@ -99,6 +102,36 @@ protected:
     std::unique_ptr<JWPrintPanelController> panel;
     JWPDFServicesController *menu = nullptr;
 };
+
+// The PDF menu is not part of the window's first frame: it joins the button row on a turn after
+// the window has shown, and then Tab reaches it like the row's other buttons.
+TEST(PDFMenuInThePanel, JoinsTheButtonRowAfterTheFirstFrameAndTheTabOrder)
+{
+    FendrelBundle();
+    RXBSetPrintingPref(QStringLiteral("UseLastPrinterAsCurrentPrinter"), false);
+    auto info = HXPrintInfo::create();
+    auto panel = std::make_unique<JWPrintPanelController>(QStringLiteral("ui/JWPrintPanel"));
+    panel->prepareTrellisPrintWindow(info, 0, {});
+    QDialog *window = panel->panelWindow();
+    ASSERT_NE(window, nullptr);
+    const auto pdfButton = [&] { return window->findChild<QToolButton *>(QStringLiteral("pdfServicesComboButton")); };
+    EXPECT_EQ(pdfButton(), nullptr) << "made in the turn that loads the window";
+    panel->beginSheet(nullptr, [](int) {});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return pdfButton() && pdfButton()->isVisible(); }, 10000));
+    EXPECT_EQ(panel->pdfServicesController()->view(), pdfButton()->parentWidget());
+
+    // Tab from the Cancel button walks the row and comes to the PDF menu's button.
+    window->activateWindow();
+    panel->cancelButton()->setFocus(Qt::TabFocusReason);
+    bool reached = false;
+    for (int i = 0; i < 200 && !reached; ++i) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_Tab);
+        reached = QApplication::focusWidget() == pdfButton();
+    }
+    EXPECT_TRUE(reached);
+    panel->canelButtonClicked();
+}
 
 TEST_F(PDFDestinationsEndToEnd, SaveAsPDFWithInformationAndPasswords)
 {

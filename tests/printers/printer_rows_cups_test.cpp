@@ -13,6 +13,7 @@
 #include "platform/discovery/KQPrinter.h"
 #include "platform/hx/HXAlertPresenter.h"
 #include "platform/hx/HXDistributedNotificationCenter.h"
+#include "platform/hx/HXNotificationCenter.h"
 #include "platform/hx/HXPrintInfo.h"
 #include "platform/hx/HXSheetPresenter.h"
 #include "platform/printing/JWPrinter.h"
@@ -24,8 +25,11 @@
 #include <QFile>
 #include <cups/cups.h>
 #include <QMenu>
+#include <QScopeGuard>
+#include <QTest>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
@@ -252,6 +256,72 @@ TEST_F(PrinterRowsTest, OpeningThePopUpOnTheGenericPrinterSwitchesNothing)
     EXPECT_EQ(switches, 0);
     EXPECT_EQ(info->currentPrinter(), generic);
     EXPECT_EQ(popup->titleOfSelectedItem(), kJWNoPrinterSelectedText);
+}
+
+// The menu follows a change of the printer list on idle turns; a click that comes before that
+// still opens a menu that lists the new queue, and the keyboard picks it there. Opened again with
+// nothing changed, the menu is the same menu.
+TEST_F(PrinterRowsTest, MenuOpenedRightAfterAListChangeListsTheNewQueueAndTakesTheKeyboard)
+{
+    auto c = popUp(QStringLiteral("fendrel_mono"));
+    JWPopUpButton *popup = c->printerPopupButton();
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(c->view());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_FALSE(c->isUpdatingPrinterPopupMenu());
+
+    const QString title = QStringLiteral("Fendrel Late Arrival (Annex)");
+    bool pendingAtClick = false, clicked = false, listedAtOpening = false;
+    // The user's click arrives in the turn after the list's rebuild, before any idle turn.
+    const HXObservationToken token = HXNotificationCenter::defaultCenter().addObserver(
+        kJWKnownPrinterListChangedNotification, nullptr, [&](const HXNotification &) {
+            const bool listed = std::any_of(
+                c->printerListController()->printerList().cbegin(), c->printerListController()->printerList().cend(),
+                [](const auto &w) { return w && w->printerID() == QStringLiteral("fendrel_late"); });
+            if (!listed || clicked)
+                return;
+            clicked = true;
+            QMetaObject::invokeMethod(popup, [&] {
+                pendingAtClick = c->isUpdatingPrinterPopupMenu();
+                QTest::mouseClick(popup, Qt::LeftButton);
+                listedAtOpening = popup->menu()->isVisible() && popup->itemWithTitle(QStringLiteral("Fendrel Late Arrival (Annex)"));
+            }, Qt::QueuedConnection);
+        });
+    ASSERT_TRUE(PrintSystem::run({QStringLiteral("lpadmin"), QStringLiteral("-p"), QStringLiteral("fendrel_late"),
+                                  QStringLiteral("-E"), QStringLiteral("-v"), QStringLiteral("file:///dev/null"),
+                                  QStringLiteral("-D"), QStringLiteral("Fendrel Late Arrival"), QStringLiteral("-L"),
+                                  QStringLiteral("Annex"), QStringLiteral("-P"),
+                                  QStringLiteral("/usr/share/ppd/cupsfilters/pxlmono.ppd")})
+                    .ok());
+    const auto removeQueue = qScopeGuard(
+        [] { PrintSystem::run({QStringLiteral("lpadmin"), QStringLiteral("-x"), QStringLiteral("fendrel_late")}); });
+    ASSERT_TRUE(processEventsUntil([&] { return popup->menu()->isVisible(); }, 15000));
+    EXPECT_TRUE(pendingAtClick) << "the click came after the menu had caught up: nothing shown here";
+    EXPECT_TRUE(listedAtOpening) << "the menu opened without the new queue";
+    QAction *late = popup->itemWithTitle(title);
+    ASSERT_TRUE(late) << readBack(popup).join(u'|').toStdString();
+    EXPECT_EQ(popup->titleOfSelectedItem(), QStringLiteral("Fendrel Mono (Office 1)"));
+
+    // The arrow keys walk the open menu to it; Return chooses it.
+    for (int i = 0; i < popup->menu()->actions().size() && popup->menu()->activeAction() != late; ++i)
+        QTest::keyClick(popup->menu(), Qt::Key_Down);
+    ASSERT_EQ(popup->menu()->activeAction(), late);
+    QTest::keyClick(popup->menu(), Qt::Key_Return);
+    ASSERT_TRUE(processEventsUntil([&] { return info->currentPrinter()->printerID() == QStringLiteral("fendrel_late"); }));
+    EXPECT_EQ(popup->titleOfSelectedItem(), title);
+    EXPECT_FALSE(popup->menu()->isVisible());
+
+    // Nothing changed since: the menu that opens is the one built, arrow keys walk it.
+    processEventsFor(100);
+    const QList<QAction *> before = popup->menu()->actions();
+    QTest::mouseClick(popup, Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return popup->menu()->isVisible(); }));
+    EXPECT_EQ(popup->menu()->actions(), before);
+    QTest::keyClick(popup->menu(), Qt::Key_Escape);
+    EXPECT_TRUE(processEventsUntil([&] { return !popup->menu()->isVisible(); }));
+    EXPECT_EQ(info->currentPrinter()->printerID(), QStringLiteral("fendrel_late"));
 }
 
 TEST_F(PrinterRowsTest, AddedPrinterIsTakenOnceAfterAddPrinterOnly)
