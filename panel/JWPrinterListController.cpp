@@ -48,10 +48,11 @@ std::shared_ptr<KQPrinterBrowser> g_browser;
 // only when the last of them stops, so one panel going away does not blind another.
 int g_monitoringListeners = 0;
 
-// The user's lp options file, where the default printer and saved options live.
+// The user's lp options file, where the default printer and saved options live (the one the
+// library writes, so that a program on a printing system of its own watches that system's).
 QString lpoptionsPath()
 {
-    return QDir::homePath() + QStringLiteral("/.cups/lpoptions");
+    return JWPrinterUserLpoptionsPath();
 }
 
 // A discovered printer that is one of this computer's own shared queues seen again.

@@ -70,6 +70,8 @@ JWStatus JWPrinterSetDefault(JWPrinter printer);
 // The user's default printer's identifier: LPDEST/PRINTER, else the user's lpoptions default,
 // else the scheduler's default; empty when there is none.
 QString ZNWCopyDefaultPrinterName();
+// The user's own lpoptions file, where the default printer above is read and written.
+QString JWPrinterUserLpoptionsPath();
 // Resumes a stopped queue (IPP Resume-Printer) and makes it accept jobs again when it did not.
 // kJWNotFoundErr for no such queue, kJWPermissionErr when the scheduler wants an administrator,
 // kJWServerErr when it cannot be reached or refuses, kJWParamErr for a malformed name.

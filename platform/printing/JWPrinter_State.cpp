@@ -298,6 +298,11 @@ static QStringList lpoptionsFiles()
     return {home + QStringLiteral("/.cups/lpoptions"), system};
 }
 
+QString JWPrinterUserLpoptionsPath()
+{
+    return lpoptionsFiles().value(0);
+}
+
 struct LpoptionsLine {
     bool isDefault = false;
     QByteArray name;
