@@ -216,6 +216,14 @@ void HXPrintInfo::setPageFormatPrinter(const std::shared_ptr<HXPrinterWrapper> &
     JWTicketSetRZString(JWPageFormatGetTicket(JWPageFormat()), kFormattingPrinterClientID,
                         kJWPageFormatFormattingPrinterKey, printer ? printer->printerID() : QString(), false);
     setDictionaryObject(kJWPageFormatPrinterKey, printer);
+    // A size of the user's own cannot be laid out for a printer that takes none: the page takes
+    // that printer's own match of it, as a change of the current printer does.
+    if (printer && !printer->hasCustomPaperSizes()) {
+        const auto paper = paperSizeObject();
+        const auto match = paper && paper->isCustomPaper() ? printer->findMatchingJWPaperSize(paper) : nullptr;
+        if (match && !match->isCustomPaper())
+            setPaperSizeObject(match);
+    }
     sendDidChangeValueForKey(QStringLiteral("pageFormatPrinter"));
 }
 

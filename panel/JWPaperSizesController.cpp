@@ -290,41 +290,11 @@ void JWPaperSizesController::updatePaperSizePopupMenu()
     doUpdate();
 }
 
-bool JWPaperSizesController::menuListsPaper(const std::shared_ptr<JWPaperSize> &paper) const
-{
-    if (!paper || !m_paperPopupButton)
-        return false;
-    for (QAction *item : m_paperPopupButton->itemArray()) {
-        const QList<QAction *> entries = item->menu() ? item->menu()->actions() : QList<QAction *>{item};
-        for (QAction *entry : entries)
-            if (paper->isEqualTo(paperOfItem(entry)))
-                return true;
-    }
-    return false;
-}
-
-// A size of the user's own on a printer that takes none would print on nothing the pop-up can
-// show: the print info takes the printer's own match of it instead (a paper it lists).
-void JWPaperSizesController::takePrintersPaperForAnUnlistedCustomPaper()
-{
-    const auto info = printInfo();
-    const auto paper = info ? info->paperSizeObject() : nullptr;
-    if (!paper || !paper->isCustomPaper() || menuListsPaper(paper))
-        return;
-    const auto printer = currentPrinter();
-    if (!printer || printer->hasCustomPaperSizes())
-        return;
-    const auto match = printer->findMatchingJWPaperSize(paper);
-    if (match && !match->isCustomPaper() && menuListsPaper(match))
-        info->setPaperSizeObject(match);
-}
-
 void JWPaperSizesController::doUpdate()
 {
     const auto info = printInfo();
     if (!info || !m_paperPopupButton)
         return;
-    takePrintersPaperForAnUnlistedCustomPaper();
     const auto q = info->paperSizeObject();
     if (q) {
         for (QAction *item : m_paperPopupButton->itemArray()) {

@@ -81,10 +81,6 @@ protected:
     QLabel *customPapersLabel() const { return m_customPapersLabel; }
 
 private:
-    // Whether an item of the pop-up (or of one of its submenus) stands for paper.
-    bool menuListsPaper(const std::shared_ptr<JWPaperSize> &paper) const;
-    void takePrintersPaperForAnUnlistedCustomPaper();
-
     bool m_observingPrintInfo = false;
     QPointer<JWPopUpButton> m_paperPopupButton;
     QPointer<HXWindowController> m_customPapersSheet;
