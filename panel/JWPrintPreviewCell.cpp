@@ -203,9 +203,11 @@ void JWPrintPreviewCell::addPageLabelAndImageView(bool showRangeSelection)
         m_previewThumbnail = new JWPreviewCellImageView(cellView);
         m_previewThumbnail->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
+    // A reused cell whose item has no image yet is a blank sheet, never the last item's picture.
     const QVariant image = description.value(kThumbnailImageKey);
-    if (image.canConvert<QImage>() && !image.value<QImage>().isNull()) {
-        m_previewThumbnail->image = image.value<QImage>();
+    const QImage thumbnail = image.canConvert<QImage>() ? image.value<QImage>() : QImage();
+    if (thumbnail.cacheKey() != m_previewThumbnail->image.cacheKey()) {
+        m_previewThumbnail->image = thumbnail;
         m_previewThumbnail->update();
     }
     if (!m_dimmingView) {

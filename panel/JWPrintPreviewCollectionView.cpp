@@ -2,7 +2,7 @@
 
 #include "JWPrintPreviewCell.h"
 
-#include <QPointer>
+#include <QElapsedTimer>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QPaintEvent>
@@ -49,6 +49,8 @@ void JWPrintPreviewCollectionView::reloadData()
     m_prefetched.clear();
     m_needsRebuild.clear();
     m_deferredPrefetch.clear();
+    m_deferredPrefetchReady = false;
+    m_firstScreen.clear();
     m_count = m_dataSource ? std::max<int64_t>(0, m_dataSource->collectionViewNumberOfItemsInSection(this, 0)) : 0;
     QSizeF size = (m_dataSource && m_count > 0) ? m_dataSource->collectionViewSizeForItemAtIndexPath(this, 0) : QSizeF();
     m_itemSize = QSize(int(std::ceil(std::max(0.0, size.width()))), int(std::ceil(std::max(0.0, size.height()))));
@@ -149,19 +151,76 @@ void JWPrintPreviewCollectionView::showEvent(QShowEvent *event)
     layoutItems();
 }
 
+void JWPrintPreviewCollectionView::hideEvent(QHideEvent *event)
+{
+    QAbstractScrollArea::hideEvent(event);
+    m_paintedSinceShown = false;
+}
+
 bool JWPrintPreviewCollectionView::viewportEvent(QEvent *event)
 {
     const bool handled = QAbstractScrollArea::viewportEvent(event);
-    // The cells in view paint in the same pass, after the viewport: the work ahead follows it.
-    if (event->type() == QEvent::Paint && !m_deferredPrefetch.isEmpty() && !m_deferredPrefetchQueued) {
-        m_deferredPrefetchQueued = true;
-        QPointer<JWPrintPreviewCollectionView> self(this);
-        QTimer::singleShot(0, this, [self] {
-            if (self)
-                self->prefetchDeferredItems();
-        });
-    }
+    if (event->type() != QEvent::Paint)
+        return handled;
+    m_paintedSinceShown = true;
+    // The cells in view paint in the same pass, after the viewport: the work ahead follows it,
+    // once the items in view have their pictures.
+    if (m_firstScreen.isEmpty() && !m_deferredPrefetch.isEmpty())
+        queueDeferredPrefetch();
     return handled;
+}
+
+namespace {
+// How long one turn may go on asking for items; the next one goes in a turn of its own, so that
+// each turn stays short whatever the application draws. Enough for the two or three sheets of a
+// first screen at once on an idle machine, so that they come with the window's first frame.
+constexpr qint64 kPrefetchTurnMs = 12;
+} // namespace
+
+// The items ahead and behind, once the items in view have been painted.
+void JWPrintPreviewCollectionView::queueDeferredPrefetch()
+{
+    m_deferredPrefetchReady = true;
+    queuePrefetchTurn();
+}
+
+// A timer's turn, unlike a posted call, lets the application's own timers run between two of
+// them, and the window's show, activation and paint come first when they are due.
+void JWPrintPreviewCollectionView::queuePrefetchTurn()
+{
+    if (!m_prefetchTimer) {
+        m_prefetchTimer = new QTimer(this);
+        m_prefetchTimer->setSingleShot(true);
+        m_prefetchTimer->setInterval(0);
+        connect(m_prefetchTimer, &QTimer::timeout, this, &JWPrintPreviewCollectionView::prefetchInTurns);
+    }
+    if (!m_prefetchTimer->isActive())
+        m_prefetchTimer->start();
+}
+
+// The items in view of a view just shown first, then those ahead and behind once the items in
+// view have been painted: each only while still near the view, in order, at least one a turn.
+void JWPrintPreviewCollectionView::prefetchInTurns()
+{
+    QElapsedTimer turn;
+    turn.start();
+    while (m_dataSource) {
+        QList<int64_t> &queue = !m_firstScreen.isEmpty() ? m_firstScreen : m_deferredPrefetch;
+        if (queue.isEmpty() || (&queue == &m_deferredPrefetch && !m_deferredPrefetchReady))
+            break;
+        const int64_t item = queue.takeFirst();
+        if (!m_prefetched.count(item))
+            continue;
+        m_dataSource->collectionViewPrefetchItemsAtIndexPaths(this, {item});
+        if (turn.elapsed() >= kPrefetchTurnMs)
+            break;
+    }
+    if (m_deferredPrefetch.isEmpty())
+        m_deferredPrefetchReady = false;
+    if (!m_firstScreen.isEmpty() || m_deferredPrefetchReady)
+        queuePrefetchTurn();
+    else if (!m_deferredPrefetch.isEmpty())
+        viewport()->update(); // the items ahead follow the paint of those just drawn
 }
 
 namespace {
@@ -205,18 +264,6 @@ void JWPrintPreviewCollectionView::moveCell(QWidget *view, const QRect &frame)
     updateShadow(frame);
 }
 
-void JWPrintPreviewCollectionView::prefetchDeferredItems()
-{
-    m_deferredPrefetchQueued = false;
-    QList<int64_t> items;
-    // Only those still near the view: a scroll or reload since may have let them go.
-    for (int64_t i : std::exchange(m_deferredPrefetch, {}))
-        if (m_prefetched.count(i))
-            items << i;
-    if (!items.isEmpty() && m_dataSource)
-        m_dataSource->collectionViewPrefetchItemsAtIndexPaths(this, items);
-}
-
 void JWPrintPreviewCollectionView::updateScrollBars()
 {
     const int64_t content = m_count > 0 ? 2 * m_inset + m_count * m_itemSize.height() + (m_count - 1) * m_spacing : 0;
@@ -238,6 +285,13 @@ std::pair<int64_t, int64_t> JWPrintPreviewCollectionView::visibleRange() const
     while (f <= last && m_inset + f * stride + m_itemSize.height() <= top)
         ++f;
     return {f, last};
+}
+
+int64_t JWPrintPreviewCollectionView::nearViewItemCount() const
+{
+    const int64_t stride = m_itemSize.height() + m_spacing;
+    const int64_t inView = stride > 0 ? viewport()->height() / stride + 2 : 1;
+    return std::min<int64_t>(m_count, inView + 2 * m_prefetchMargin);
 }
 
 void JWPrintPreviewCollectionView::recycle(int64_t item)
@@ -277,13 +331,18 @@ void JWPrintPreviewCollectionView::layoutItems()
     QList<int64_t> toPrefetch;
     // The visible items now; those just ahead and behind once the visible ones are painted (at
     // once when nothing is painted).
+    const bool painting = viewport()->isVisible();
+    // Before the first paint of a view just shown, the items in view wait for a turn of their own.
+    QList<int64_t> &inView = (painting && !m_paintedSinceShown) ? m_firstScreen : toPrefetch;
     for (int64_t i = first; any && i <= last; ++i)
         if (m_prefetched.insert(i).second || m_deferredPrefetch.removeOne(i))
-            toPrefetch << i;
-    const bool painting = viewport()->isVisible();
+            if (!inView.contains(i))
+                inView << i;
     for (int64_t i = from; i <= to; ++i)
         if (m_prefetched.insert(i).second)
             (painting ? m_deferredPrefetch : toPrefetch) << i;
+    if (!m_firstScreen.isEmpty())
+        queuePrefetchTurn();
     if (!toPrefetch.isEmpty())
         m_dataSource->collectionViewPrefetchItemsAtIndexPaths(this, toPrefetch);
 

@@ -2,7 +2,9 @@
 // the items in view exist as cells (reused as they scroll out); items are prefetched from the
 // visible range, a little ahead of it, just before they are shown, since Qt has no prefetching
 // of its own. The items in view come first; those ahead and behind wait until the items in view
-// have been painted, so that what the user sees never waits for what he does not.
+// have been painted, so that what the user sees never waits for what he does not. Until a view
+// just shown has painted, the items in view are asked for in timer turns of their own, never
+// inside the show, the layout or the paint that asked: a cell not drawn yet is a blank sheet.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -15,6 +17,7 @@
 #include <set>
 #include <vector>
 
+class QTimer;
 class JWPrintPreviewCell;
 class JWPrintPreviewCollectionView;
 
@@ -64,18 +67,23 @@ public:
     // How many items beyond each end of the visible range are prefetched.
     int prefetchMargin() const { return m_prefetchMargin; }
     void setPrefetchMargin(int items) { m_prefetchMargin = std::max(0, items); }
+    // How many items the view holds in view and prefetched around it, at its current height.
+    int64_t nearViewItemCount() const;
     void setBackgroundColor(const QColor &color);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     bool viewportEvent(QEvent *event) override;
     // The cells' shadows, behind them.
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void prefetchDeferredItems();
+    void queueDeferredPrefetch();
+    void queuePrefetchTurn();
+    void prefetchInTurns();
     void updateScrollBars();
     void layoutItems();
     std::pair<int64_t, int64_t> visibleRange() const; // [first, last], empty when first > last
@@ -97,5 +105,8 @@ private:
     std::set<int64_t> m_prefetched;
     std::set<int64_t> m_needsRebuild;
     QList<int64_t> m_deferredPrefetch; // ahead of and behind the view, after its next paint
-    bool m_deferredPrefetchQueued = false;
+    bool m_deferredPrefetchReady = false; // the items in view were painted
+    bool m_paintedSinceShown = false;
+    QList<int64_t> m_firstScreen; // in view before the first paint, asked for in turns of their own
+    QTimer *m_prefetchTimer = nullptr;
 };

@@ -32,6 +32,7 @@ const QString JWPrintPreviewController::kPrintPreviewCellIdentifier = QStringLit
 namespace {
 
 constexpr double kLayoutBoxHeight = 36;
+constexpr int64_t kSheetsKeptBeyondView = 4;
 
 // The format with each "%ld" replaced by the next number, in order.
 QString formatLongs(QString format, std::initializer_list<int64_t> numbers)
@@ -415,6 +416,9 @@ void JWPrintPreviewController::collectionViewPrefetchItemsAtIndexPaths(JWPrintPr
         columnSizeMayHaveChanged();
         return;
     }
+    // The sheets around the view are all that is kept, and a few more for a scroll back: each
+    // one is a bitmap of the thumbnail's size, and the cells in view hold their own reference.
+    m_pageFetcher->setSheetImageCacheLimit(m_thumbnailCollectionView->nearViewItemCount() + kSheetsKeptBeyondView);
     for (int64_t item : items) {
         if (!m_pageFetcher)
             return;

@@ -417,9 +417,19 @@ QImage JWPrintPreviewPageFetcher::_drawPageContextIntoImage(int64_t sheet, HXPri
     if (!isUsableSize(sheetSize) || !isUsableSize(paper))
         return {}; // logged by _paperSize; a broken transform would draw nothing useful
 
-    DVColorSpaceRef space = info.colorModel() == QLatin1String("Gray") ? DVColorSpaceCreateDeviceGray()
-                                                                       : DVColorSpaceCreateDeviceRGB();
-    DVContextRef bitmap = DVBitmapContextCreate(nullptr, size_t(bw), size_t(bh), 8, size_t(bw) * 4, space,
+    // A colour sheet is drawn straight into the image handed out, with no copy of its own; a grey
+    // one is drawn in colour and turned grey into an image of its own.
+    const bool grey = info.colorModel() == QLatin1String("Gray");
+    QImage pixels;
+    if (!grey) {
+        pixels = QImage(int(bw), int(bh), QImage::Format_RGBA8888_Premultiplied);
+        if (pixels.isNull())
+            return {};
+        pixels.fill(Qt::transparent);
+    }
+    DVColorSpaceRef space = grey ? DVColorSpaceCreateDeviceGray() : DVColorSpaceCreateDeviceRGB();
+    DVContextRef bitmap = DVBitmapContextCreate(grey ? nullptr : pixels.bits(), size_t(bw), size_t(bh), 8,
+                                                grey ? size_t(bw) * 4 : size_t(pixels.bytesPerLine()), space,
                                                 kDVImageAlphaPremultipliedLast);
     DVColorSpaceRelease(space);
     if (!bitmap)
@@ -478,12 +488,21 @@ QImage JWPrintPreviewPageFetcher::_drawPageContextIntoImage(int64_t sheet, HXPri
         }
     }
     DVContextRestoreGState(bitmap);
-    DVImageRef image = DVBitmapContextCreateImage(bitmap);
-    DVContextRelease(bitmap);
-    if (!image)
-        return {};
-    QImage result = DVImageGetQImage(image);
-    DVImageRelease(image);
+    QImage result;
+    if (grey) {
+        DVImageRef image = DVBitmapContextCreateImage(bitmap);
+        DVContextRelease(bitmap);
+        if (!image)
+            return {};
+        result = DVImageGetQImage(image);
+        DVImageRelease(image);
+    } else {
+        DVContextRelease(bitmap); // ends its drawing into pixels
+        result = std::move(pixels);
+    }
+    // Held in the raster engine's own format, which each paint of a cell blends onto the backing
+    // store without converting every pixel first; the only reference left, it converts in place.
+    result.convertTo(QImage::Format_ARGB32_Premultiplied);
     result.setDevicePixelRatio(ratio);
     return result;
 }

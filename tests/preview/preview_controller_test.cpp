@@ -12,7 +12,9 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QTest>
+#include <QThread>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 using namespace preview_test;
@@ -62,6 +64,30 @@ struct Column : AppFirst {
                 return;
             }
         ADD_FAILURE() << "no menu item " << title.toStdString();
+    }
+};
+
+// A column as the panel makes it: a long document at four pages a sheet, handed over before the
+// window is shown (and before it has a size).
+struct UnshownColumn : AppFirst {
+    Document doc;
+    std::shared_ptr<HXPrintInfo> info;
+    QWidget window;
+    JWPrintPreviewController *controller = new JWPrintPreviewController(&window);
+
+    explicit UnshownColumn(int64_t pages)
+    {
+        doc.pageCount = pages;
+        info = makePrintInfo(pages);
+        info->setNUpRowsColumns({2, 2});
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(controller->view());
+    }
+    void handOver()
+    {
+        controller->setThumbnailCallbacks(doc.callbacks());
+        controller->setPrintInfo(info);
     }
 };
 
@@ -313,19 +339,13 @@ TEST(PreviewController, OnePageDocumentShowsNoRangeMembership)
 // the pages in view are drawn, at the size the column has then.
 TEST(PreviewController, AColumnNotYetShownDrawsNothingUntilItIsShown)
 {
-    fendrel::test::ensureApp();
-    Document doc;
-    doc.pageCount = 10000;
-    auto info = makePrintInfo(doc.pageCount);
-    info->setNUpRowsColumns({2, 2});
-    QWidget window;
-    auto *controller = new JWPrintPreviewController(&window);
-    auto *layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(controller->view());
+    UnshownColumn column(10000);
+    Document &doc = column.doc;
+    auto &info = column.info;
+    QWidget &window = column.window;
+    JWPrintPreviewController *controller = column.controller;
     window.resize(240, 560);
-    controller->setThumbnailCallbacks(doc.callbacks());
-    controller->setPrintInfo(info);
+    column.handOver();
     controller->reloadThumbnails();
     info->setWatermarkText(HXAttributedString(QStringLiteral("DRAFT")));
     controller->reloadThumbnails();
@@ -449,4 +469,149 @@ TEST(PreviewController, FirstShowingDrawsTheVisiblePagesAndFollowsTheColumnSize)
     window.resize(360, 760);
     fendrel::test::processEventsFor(20);
     EXPECT_TRUE(doc.drawn.isEmpty());
+}
+
+namespace {
+
+bool everyCellInViewHasItsPicture(JWPrintPreviewCollectionView *view)
+{
+    const QList<JWPrintPreviewCell *> cells = view->visibleItems();
+    return !cells.isEmpty()
+           && std::all_of(cells.begin(), cells.end(), [](auto *c) { return !c->thumbnailImage().isNull(); });
+}
+
+// Counts the timer turns of the collection view's own timers, and records what the view shows
+// at its first paint: item -> the page its picture shows at its centre (0: a blank sheet).
+struct ViewWatch : QObject {
+    JWPrintPreviewCollectionView *view = nullptr;
+    int timerTurns = 0;
+    QMap<int64_t, int> firstPaint;
+    bool painted = false;
+    explicit ViewWatch(JWPrintPreviewCollectionView *v) : view(v) { qApp->installEventFilter(this); }
+    ~ViewWatch() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Timer && o->parent() == view)
+            ++timerTurns;
+        if (e->type() == QEvent::Paint && o == view->viewport() && !std::exchange(painted, true))
+            for (int64_t item : view->indexPathsForVisibleItems()) {
+                const QImage picture = view->itemAtIndex(item)->thumbnailImage();
+                firstPaint[item] = picture.isNull() ? 0 : pageAt(picture, 0.5, 0.5);
+            }
+        return false;
+    }
+};
+
+void fillWithPageColour(int64_t colourIndex, DVContextRef ctx, const DVRect &rect)
+{
+    const QColor c = pageColor(colourIndex);
+    DVContextSetRGBFillColor(ctx, c.redF(), c.greenF(), c.blueF(), 1);
+    DVContextFillRect(ctx, rect);
+}
+
+} // namespace
+
+// The panel hands over a long document before its window is first shown. Neither the show nor
+// the layout of the window waits for the application's drawing: the sheets in view are drawn
+// afterwards, in turns of their own, each once and at the size the column gives; an application
+// that draws slowly gets one sheet a turn, never a sheet split over two. A cell whose sheet is
+// not drawn yet is a blank sheet.
+TEST(PreviewController, TheFirstSheetsAreDrawnInTurnsOfTheirOwnAfterTheShowAndItsLayoutOnceAtTheColumnsSize)
+{
+    UnshownColumn column(10000);
+    Document &doc = column.doc;
+    QWidget &window = column.window;
+    JWPrintPreviewController *controller = column.controller;
+    column.handOver();
+    JWPrintPreviewCollectionView *collection = controller->thumbnailCollectionView();
+    ViewWatch watch(collection);
+    QMap<int64_t, int> turnOfPage;
+    doc.drawPage = [&](int64_t page, DVContextRef ctx, const DVRect &rect) {
+        turnOfPage[page] = watch.timerTurns;
+        QThread::msleep(5); // a sheet of four such pages takes longer than a turn should
+        fillWithPageColour(page, ctx, rect);
+    };
+    window.resize(240, 560);
+    window.show();
+    // What a window's activation does: its pending layouts, then its queued calls.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    EXPECT_TRUE(doc.drawn.isEmpty()) << doc.drawn.size() << " pages drawn inside the show and its layout";
+    ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return everyCellInViewHasItsPicture(collection); }, 5000));
+
+    const QList<int64_t> visible = collection->indexPathsForVisibleItems();
+    ASSERT_GE(visible.size(), 2);
+    EXPECT_EQ(visible.first(), 0);
+    for (int64_t item : visible) {
+        const QImage picture = collection->itemAtIndex(item)->thumbnailImage();
+        EXPECT_EQ(picture.deviceIndependentSize(), controller->previewPageSize()) << item;
+        EXPECT_EQ(pageAt(picture, 0.25, 0.25), int(4 * item % 12) + 1) << item << ": the sheet's first page";
+        EXPECT_GE(turnOfPage.value(4 * item, -1), 1) << "sheet " << item << " drawn in a turn of its own";
+        if (item > 0)
+            EXPECT_GT(turnOfPage.value(4 * item), turnOfPage.value(4 * item - 4)) << "sheets " << item - 1 << " and " << item << " in one turn";
+        EXPECT_EQ(turnOfPage.value(4 * item + 3), turnOfPage.value(4 * item)) << "sheet " << item << " in two turns";
+    }
+    for (auto it = watch.firstPaint.begin(); it != watch.firstPaint.end(); ++it)
+        EXPECT_TRUE(it.value() == 0 || it.value() == int(4 * it.key() % 12) + 1) << it.key() << " at the first paint";
+    fendrel::test::processEventsFor(50);
+    EXPECT_EQ(QSet<int64_t>(doc.drawn.begin(), doc.drawn.end()).size(), doc.drawn.size()) << "a page was drawn twice";
+    EXPECT_LE(doc.drawn.size(), 4 * (visible.size() + 2 * collection->prefetchMargin()));
+}
+
+// A column hidden and shown again, its document changed meanwhile, never shows a picture of
+// what it showed before, even in the cells it reuses: they are blank sheets until their own
+// picture arrives.
+TEST(PreviewController, AColumnShownAgainShowsNoPictureOfTheDocumentItShowedBefore)
+{
+    Column col(200);
+    JWPrintPreviewCollectionView *collection = col.collection();
+    ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return everyCellInViewHasItsPicture(collection); }));
+    ASSERT_EQ(pageAt(col.cell(0)->thumbnailImage(), 0.5, 0.5), 1);
+
+    col.window.hide();
+    // The application's document now starts five pages later.
+    col.doc.drawPage = [](int64_t page, DVContextRef ctx, const DVRect &rect) { fillWithPageColour(page + 5, ctx, rect); };
+    col.controller->reloadThumbnails();
+    fendrel::test::processEventsFor(20);
+
+    ViewWatch watch(collection);
+    col.window.show();
+    ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return watch.painted; }));
+    ASSERT_FALSE(watch.firstPaint.isEmpty());
+    for (auto it = watch.firstPaint.begin(); it != watch.firstPaint.end(); ++it)
+        EXPECT_TRUE(it.value() == 0 || it.value() == int((it.key() + 5) % 12) + 1)
+            << "item " << it.key() << " shows page colour " << it.value() << " at the first paint";
+    ASSERT_TRUE(fendrel::test::processEventsUntil([&] {
+        return everyCellInViewHasItsPicture(collection) && pageAt(col.cell(0)->thumbnailImage(), 0.5, 0.5) == 6;
+    }));
+}
+
+// Scrolling a long document with the wheel fills every cell it brings into view with its own
+// sheet, while what the preview keeps stays as small as the view: the sheets around it and a
+// few more, with the page recordings they were made from.
+TEST(PreviewController, ScrollingALongDocumentFillsTheCellsAndKeepsOnlyTheSheetsNearTheView)
+{
+    Column col(10000);
+    col.info->setNUpRowsColumns({2, 2});
+    JWPrintPreviewCollectionView *collection = col.collection();
+    ASSERT_TRUE(fendrel::test::processEventsUntil([&] {
+        return col.controller->usingSheetsView() && everyCellInViewHasItsPicture(collection);
+    }));
+    ASSERT_EQ(collection->numberOfItems(), 2500);
+    const int64_t near = collection->nearViewItemCount();
+    int64_t mostSheets = 0, mostRecordings = 0;
+    for (int step = 0; step < 100; ++step) {
+        QWheelEvent wheel(QPointF(100, 100), collection->viewport()->mapToGlobal(QPointF(100, 100)), QPoint(),
+                          QPoint(0, -720), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(collection->viewport(), &wheel);
+        ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return everyCellInViewHasItsPicture(collection); })) << step;
+        for (int64_t item : collection->indexPathsForVisibleItems())
+            ASSERT_EQ(pageAt(collection->itemAtIndex(item)->thumbnailImage(), 0.25, 0.25), int(4 * item % 12) + 1)
+                << "step " << step << ", sheet " << item;
+        mostSheets = std::max(mostSheets, col.controller->pageFetcher()->cachedSheetImageCount());
+        mostRecordings = std::max(mostRecordings, col.controller->pageFetcher()->recordedPageCount());
+    }
+    EXPECT_GT(collection->indexPathsForVisibleItems().first(), 80) << "the wheel scrolled the column";
+    EXPECT_LE(mostSheets, near + 4) << "sheets kept, " << near << " near the view";
+    EXPECT_LE(mostRecordings, 4 * (near + 4));
 }
