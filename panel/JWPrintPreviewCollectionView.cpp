@@ -58,6 +58,13 @@ void JWPrintPreviewCollectionView::reloadData()
     layoutItems();
 }
 
+void JWPrintPreviewCollectionView::reloadDataInTurns()
+{
+    m_inViewInTurns = true;
+    reloadData();
+    m_inViewInTurns = false;
+}
+
 void JWPrintPreviewCollectionView::reloadItemsAtIndexPaths(const QList<int64_t> &items)
 {
     for (int64_t item : items) {
@@ -332,8 +339,9 @@ void JWPrintPreviewCollectionView::layoutItems()
     // The visible items now; those just ahead and behind once the visible ones are painted (at
     // once when nothing is painted).
     const bool painting = viewport()->isVisible();
-    // Before the first paint of a view just shown, the items in view wait for a turn of their own.
-    QList<int64_t> &inView = (painting && !m_paintedSinceShown) ? m_firstScreen : toPrefetch;
+    // Before the first paint of a view just shown, or in a reload for a new size, the items in
+    // view wait for a turn of their own.
+    QList<int64_t> &inView = (painting && (!m_paintedSinceShown || m_inViewInTurns)) ? m_firstScreen : toPrefetch;
     for (int64_t i = first; any && i <= last; ++i)
         if (m_prefetched.insert(i).second || m_deferredPrefetch.removeOne(i))
             if (!inView.contains(i))

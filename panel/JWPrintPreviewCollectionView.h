@@ -48,6 +48,9 @@ public:
 
     // Asks the data source for the count and the item size again and rebuilds the cells in view.
     void reloadData();
+    // The same, with the items in view asked for in turns of their own, as for a view just
+    // shown: for a reload the view's own layout brings (a new size), not the user.
+    void reloadDataInTurns();
     // Rebuilds the cells of these items when they are in view.
     void reloadItemsAtIndexPaths(const QList<int64_t> &items);
 
@@ -107,6 +110,7 @@ private:
     QList<int64_t> m_deferredPrefetch; // ahead of and behind the view, after its next paint
     bool m_deferredPrefetchReady = false; // the items in view were painted
     bool m_paintedSinceShown = false;
+    bool m_inViewInTurns = false; // a reload whose items in view wait for turns of their own
     QList<int64_t> m_firstScreen; // in view before the first paint, asked for in turns of their own
     QTimer *m_prefetchTimer = nullptr;
 };

@@ -199,7 +199,7 @@ void JWPrintPreviewController::columnSizeMayHaveChanged()
                 m_thumbnailCollectionView->reloadData();
             return;
         }
-        _mainQueue_reloadThumbnailView(0);
+        _mainQueue_reloadThumbnailView(0, m_loadedOnce);
     }, Qt::QueuedConnection);
 }
 
@@ -207,6 +207,7 @@ void JWPrintPreviewController::setupPreivewPageFetcher()
 {
     m_pageFetcher = std::make_shared<JWPrintPreviewPageFetcher>();
     m_loadedOnce = false;
+    m_formerPictures.clear();
     m_pageFetcher->setThumbnailCallbacks(m_thumbnailCallbacks);
     m_pageFetcher->setPreviewPageSize(previewPageSize());
     m_pageFetcher->setPrintInfo(m_printInfo);
@@ -332,23 +333,37 @@ void JWPrintPreviewController::reloadThumbnails()
     _mainQueue_reloadThumbnailView(0);
 }
 
-void JWPrintPreviewController::_mainQueue_reloadThumbnailView(int64_t kind)
+void JWPrintPreviewController::_mainQueue_reloadThumbnailView(int64_t kind, bool forNewSize)
 {
     if (!m_thumbnailCallbacks || !m_pageFetcher)
         return;
+    // A new size (the window's layout, or the user resizing it) keeps the pictures on screen,
+    // scaled, while those at the new size are drawn in turns of their own; any other reload
+    // changes what the pictures show, so none of them stays.
+    m_formerPictures.clear();
+    if (forNewSize && m_thumbnailCollectionView)
+        for (int64_t item : m_thumbnailCollectionView->indexPathsForVisibleItems())
+            if (JWPrintPreviewCell *cell = m_thumbnailCollectionView->itemAtIndex(item))
+                if (!cell->thumbnailImage().isNull())
+                    m_formerPictures[item] = cell->thumbnailImage();
     m_pageFetcher->setShowingPageLayout(m_usingSheetsView);
     m_pageFetcher->setPreviewPageSize(previewPageSize());
     m_pageFetcher->setFetchType(kind);
     m_pageFetcher->resetAllPageImages();
     m_loadedOnce = true;
     m_drawingPostponed = false;
-    if (m_thumbnailCollectionView)
-        m_thumbnailCollectionView->reloadData();
+    if (m_thumbnailCollectionView) {
+        if (forNewSize)
+            m_thumbnailCollectionView->reloadDataInTurns();
+        else
+            m_thumbnailCollectionView->reloadData();
+    }
 }
 
 void JWPrintPreviewController::layoutControlSelected(QObject *)
 {
     m_usingSheetsView = m_layoutPopupButton && m_layoutPopupButton->currentIndex() == 1;
+    m_formerPictures.clear();
     if (!m_pageFetcher)
         return;
     m_pageFetcher->setShowingPageLayout(m_usingSheetsView);
@@ -385,7 +400,13 @@ JWPrintPreviewCell *JWPrintPreviewController::collectionViewItemForRepresentedOb
     if (!m_pageFetcher || !m_printInfo)
         return nullptr;
     JWPrintPreviewCell *cell = view->makeItemWithIdentifier(kPrintPreviewCellIdentifier);
-    const QImage image = m_pageFetcher->cachedSheetImageForItemAt(item);
+    QImage image = m_pageFetcher->cachedSheetImageForItemAt(item);
+    if (const auto former = m_formerPictures.find(item); former != m_formerPictures.end()) {
+        if (image.isNull())
+            image = former->second;
+        else
+            m_formerPictures.erase(former);
+    }
     const int64_t sheet = m_pageFetcher->sheetIndexToPrintForItemAt(item);
     const int64_t total = m_pageFetcher->catchedTotalSheetCount();
     const bool showRange = !m_usingSheetsView && m_printInfo->pageCount() >= 2;

@@ -17,6 +17,7 @@
 #include <QSizeF>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -107,7 +108,7 @@ private:
     void selectSheetsView();
     void pageRangeDidChange();
     void nUpSettingDidChange();
-    void _mainQueue_reloadThumbnailView(int64_t kind);
+    void _mainQueue_reloadThumbnailView(int64_t kind, bool forNewSize = false);
     void watchColumnSize();
     void columnSizeMayHaveChanged();
     void pageInRangeChangeAction(const HXNotification &notification);
@@ -125,6 +126,9 @@ private:
     bool m_loadedOnce = false; // the collection view was loaded from the current fetcher
     bool m_drawingPostponed = false; // items were asked for while nothing could be drawn for them
     QPointer<QWidget> m_watchedColumn;
+    // The pictures on screen when the column changed size, shown scaled until each item's
+    // picture at the new size arrives (what a new size would otherwise show is a blank sheet).
+    std::map<int64_t, QImage> m_formerPictures;
 
     QPointer<JWPrintPreviewCollectionView> m_thumbnailCollectionView;
     QPointer<QWidget> m_thumbnailLayoutView;

@@ -615,3 +615,42 @@ TEST(PreviewController, ScrollingALongDocumentFillsTheCellsAndKeepsOnlyTheSheets
     EXPECT_LE(mostSheets, near + 4) << "sheets kept, " << near << " near the view";
     EXPECT_LE(mostRecordings, 4 * (near + 4));
 }
+
+// The panel's window changes the column's size once more as it is activated, after its first
+// frame, and the user resizes it. Neither that layout nor the reload it queues waits for the
+// application's drawing: the cells go on showing their pictures, scaled, until those at the new
+// size, drawn in turns of their own, replace them.
+TEST(PreviewController, ANewColumnSizeKeepsThePicturesOnScreenUntilTheNewOnesAreDrawnInTurnsOfTheirOwn)
+{
+    Column col(200);
+    JWPrintPreviewCollectionView *collection = col.collection();
+    ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return everyCellInViewHasItsPicture(collection); }));
+    fendrel::test::processEventsFor(50);
+    const QSizeF before = col.controller->previewPageSize();
+    col.doc.drawn.clear();
+
+    col.window.resize(360, 760);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    EXPECT_TRUE(col.doc.drawn.isEmpty()) << col.doc.drawn.size() << " pages drawn inside the resize and its reload";
+    const QSizeF after = col.controller->previewPageSize();
+    ASSERT_GT(after.width(), before.width());
+    const QList<int64_t> visible = collection->indexPathsForVisibleItems();
+    ASSERT_FALSE(visible.isEmpty());
+    for (int64_t item : visible) {
+        const QImage shown = collection->itemAtIndex(item)->thumbnailImage();
+        ASSERT_FALSE(shown.isNull()) << item << " went blank";
+        EXPECT_EQ(pageAt(shown, 0.5, 0.5), int(item % 12) + 1) << item;
+    }
+
+    ASSERT_TRUE(fendrel::test::processEventsUntil([&] {
+        const QList<JWPrintPreviewCell *> cells = collection->visibleItems();
+        return !cells.isEmpty() && std::all_of(cells.begin(), cells.end(), [&](auto *c) {
+            return c->thumbnailImage().deviceIndependentSize() == after;
+        });
+    }));
+    for (int64_t item : collection->indexPathsForVisibleItems())
+        EXPECT_EQ(pageAt(collection->itemAtIndex(item)->thumbnailImage(), 0.5, 0.5), int(item % 12) + 1) << item;
+    fendrel::test::processEventsFor(50);
+    EXPECT_EQ(QSet<int64_t>(col.doc.drawn.begin(), col.doc.drawn.end()).size(), col.doc.drawn.size()) << "a page was drawn twice";
+}
