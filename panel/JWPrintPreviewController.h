@@ -126,9 +126,6 @@ private:
     bool m_loadedOnce = false; // the collection view was loaded from the current fetcher
     bool m_drawingPostponed = false; // items were asked for while nothing could be drawn for them
     QPointer<QWidget> m_watchedColumn;
-    // The pictures on screen when the column changed size, shown scaled until each item's
-    // picture at the new size arrives (what a new size would otherwise show is a blank sheet).
-    std::map<int64_t, QImage> m_formerPictures;
 
     QPointer<JWPrintPreviewCollectionView> m_thumbnailCollectionView;
     QPointer<QWidget> m_thumbnailLayoutView;
@@ -138,4 +135,7 @@ private:
 
     std::vector<HXObservationToken> m_printInfoObservations;
     std::vector<HXObservationToken> m_notificationObservations;
+    // The pictures on screen when the column changed size, shown scaled until each item's
+    // picture at the new size arrives (what a new size would otherwise show is a blank sheet).
+    std::map<int64_t, QImage> m_formerPictures;
 };
