@@ -330,7 +330,10 @@ QSizeF JWPrintPreviewController::previewPageSize() const
 
 void JWPrintPreviewController::reloadThumbnails()
 {
-    _mainQueue_reloadThumbnailView(0);
+    // The panel asks for one right after it sizes its window, inside the window's activation: a
+    // reload for the column's new size keeps what is on screen and draws in turns of its own.
+    const bool forNewSize = m_loadedOnce && m_pageFetcher && previewPageSize() != m_pageFetcher->previewPageSize();
+    _mainQueue_reloadThumbnailView(0, forNewSize);
 }
 
 void JWPrintPreviewController::_mainQueue_reloadThumbnailView(int64_t kind, bool forNewSize)

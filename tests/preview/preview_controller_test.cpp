@@ -617,40 +617,54 @@ TEST(PreviewController, ScrollingALongDocumentFillsTheCellsAndKeepsOnlyTheSheets
 }
 
 // The panel's window changes the column's size once more as it is activated, after its first
-// frame, and the user resizes it. Neither that layout nor the reload it queues waits for the
-// application's drawing: the cells go on showing their pictures, scaled, until those at the new
-// size, drawn in turns of their own, replace them.
+// frame, and asks for a reload there; the user resizes it too. Neither that layout nor the
+// reload waits for the application's drawing: the cells go on showing their pictures, scaled,
+// until those at the new size, drawn in turns of their own, replace them.
 TEST(PreviewController, ANewColumnSizeKeepsThePicturesOnScreenUntilTheNewOnesAreDrawnInTurnsOfTheirOwn)
 {
-    Column col(200);
-    JWPrintPreviewCollectionView *collection = col.collection();
-    ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return everyCellInViewHasItsPicture(collection); }));
-    fendrel::test::processEventsFor(50);
-    const QSizeF before = col.controller->previewPageSize();
-    col.doc.drawn.clear();
+    struct Case {
+        const char *what;
+        QSize windowSize;
+        bool panelReloads; // as the panel does after sizing its window
+    };
+    const Case cases[] = {
+        {"the column's own resize and the reload it queues", QSize(360, 760), false},
+        {"the panel's reload right after it sizes the window", QSize(300, 900), true},
+    };
+    for (const Case &c : cases) {
+        Column col(200);
+        JWPrintPreviewCollectionView *collection = col.collection();
+        ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return everyCellInViewHasItsPicture(collection); })) << c.what;
+        fendrel::test::processEventsFor(50);
+        const QSizeF before = col.controller->previewPageSize();
+        col.doc.drawn.clear();
 
-    col.window.resize(360, 760);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-    EXPECT_TRUE(col.doc.drawn.isEmpty()) << col.doc.drawn.size() << " pages drawn inside the resize and its reload";
-    const QSizeF after = col.controller->previewPageSize();
-    ASSERT_GT(after.width(), before.width());
-    const QList<int64_t> visible = collection->indexPathsForVisibleItems();
-    ASSERT_FALSE(visible.isEmpty());
-    for (int64_t item : visible) {
-        const QImage shown = collection->itemAtIndex(item)->thumbnailImage();
-        ASSERT_FALSE(shown.isNull()) << item << " went blank";
-        EXPECT_EQ(pageAt(shown, 0.5, 0.5), int(item % 12) + 1) << item;
+        col.window.resize(c.windowSize);
+        if (c.panelReloads)
+            col.controller->reloadThumbnails();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        EXPECT_TRUE(col.doc.drawn.isEmpty()) << c.what << ": " << col.doc.drawn.size() << " pages drawn inside it";
+        const QSizeF after = col.controller->previewPageSize();
+        ASSERT_NE(after, before) << c.what;
+        const QList<int64_t> visible = collection->indexPathsForVisibleItems();
+        ASSERT_FALSE(visible.isEmpty()) << c.what;
+        for (int64_t item : visible) {
+            const QImage shown = collection->itemAtIndex(item)->thumbnailImage();
+            ASSERT_FALSE(shown.isNull()) << c.what << ": " << item << " went blank";
+            EXPECT_EQ(pageAt(shown, 0.5, 0.5), int(item % 12) + 1) << c.what << ": " << item;
+        }
+
+        ASSERT_TRUE(fendrel::test::processEventsUntil([&] {
+            const QList<JWPrintPreviewCell *> cells = collection->visibleItems();
+            return !cells.isEmpty() && std::all_of(cells.begin(), cells.end(), [&](auto *cell) {
+                return cell->thumbnailImage().deviceIndependentSize() == after;
+            });
+        })) << c.what;
+        for (int64_t item : collection->indexPathsForVisibleItems())
+            EXPECT_EQ(pageAt(collection->itemAtIndex(item)->thumbnailImage(), 0.5, 0.5), int(item % 12) + 1) << c.what << ": " << item;
+        fendrel::test::processEventsFor(50);
+        EXPECT_EQ(QSet<int64_t>(col.doc.drawn.begin(), col.doc.drawn.end()).size(), col.doc.drawn.size())
+            << c.what << ": a page was drawn twice";
     }
-
-    ASSERT_TRUE(fendrel::test::processEventsUntil([&] {
-        const QList<JWPrintPreviewCell *> cells = collection->visibleItems();
-        return !cells.isEmpty() && std::all_of(cells.begin(), cells.end(), [&](auto *c) {
-            return c->thumbnailImage().deviceIndependentSize() == after;
-        });
-    }));
-    for (int64_t item : collection->indexPathsForVisibleItems())
-        EXPECT_EQ(pageAt(collection->itemAtIndex(item)->thumbnailImage(), 0.5, 0.5), int(item % 12) + 1) << item;
-    fendrel::test::processEventsFor(50);
-    EXPECT_EQ(QSet<int64_t>(col.doc.drawn.begin(), col.doc.drawn.end()).size(), col.doc.drawn.size()) << "a page was drawn twice";
 }
