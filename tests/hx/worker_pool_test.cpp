@@ -2,12 +2,15 @@
 // never starts a thread per core, never lands on the application's global pool or the main
 // thread, and all of it completes, also when every thread is held up for a while.
 #include "platform/hx/HXDispatch.h"
+#include "platform/hx/HXSerialQueue.h"
 #include "platform/printing/JWJobSubmit.h"
 #include "platform/printing/JWPrinter.h"
 #include "support/TestApp.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QFuture>
 #include <QThread>
 #include <QThreadPool>
@@ -139,6 +142,50 @@ TEST(WorkerPool, AJobSubmittedInTheBackgroundWaitsForTheLibrarysPoolNotTheApplic
     ASSERT_TRUE(processEventsUntil([&] { return future.isFinished(); }, 10000));
     EXPECT_EQ(future.result().status, kJWIOErr);
     EXPECT_TRUE(processEventsUntil([&] { return held.load() == 0; }, 10000));
+}
+
+// The threads of this process named `name` (as the system keeps it: 15 characters at most).
+int threadsNamed(const QString &name)
+{
+    int count = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task) + QStringLiteral("/comm"));
+        if (comm.open(QIODevice::ReadOnly) && QString::fromUtf8(comm.readAll()).trimmed() == name.left(15))
+            ++count;
+    }
+    return count;
+}
+
+TEST(SerialQueueThread, StartsWithTheFirstTaskAndEndsWithTheQueue)
+{
+    fendrel::test::ensureApp();
+    const QString name = QStringLiteral("test.lazyqueue");
+    {
+        // A queue that is never given a task (a panel whose printer list never changes).
+        HXSerialQueue idle(name);
+        EXPECT_EQ(threadsNamed(name), 0) << "a thread for a queue with nothing to do";
+        EXPECT_FALSE(idle.isCurrent());
+    }
+    std::atomic<int> ran{0};
+    {
+        HXSerialQueue queue(name);
+        EXPECT_EQ(threadsNamed(name), 0);
+        queue.async([&] { ran.fetch_add(1); });
+        queue.asyncAfter(20, [&] { ran.fetch_add(1); });
+        EXPECT_TRUE(processEventsUntil([&] { return ran.load() == 2; }));
+        bool onQueue = false;
+        queue.sync([&] { onQueue = queue.isCurrent(); });
+        EXPECT_TRUE(onQueue);
+        EXPECT_EQ(threadsNamed(name), 1);
+    }
+    EXPECT_EQ(threadsNamed(name), 0) << "the thread outlived its queue";
+
+    // Waiting for a task is the first use too.
+    HXSerialQueue waited(name);
+    int value = 0;
+    waited.sync([&] { value = 7; });
+    EXPECT_EQ(value, 7);
 }
 
 } // namespace
