@@ -6,7 +6,10 @@
 #include "platform/printing/JWWatermark.h"
 
 #include <QEvent>
+#include <QIcon>
+#include <QImageReader>
 #include <QMouseEvent>
+#include <QPixmap>
 
 #include <cmath>
 
@@ -14,6 +17,15 @@ namespace {
 // The pictures of the location segments, in segment order (top, bottom, left, right, centre),
 // shipped with the panel: ":/Fendrel/ui/images/watermark-<orientation>-<location>.png".
 const char *const kJWWatermarkLocationImageNames[5] = {"top", "bottom", "left", "right", "center"};
+
+// The pictures are PNG files of the panel's own and are read as such. Left to guess a file's
+// format, the image reader loads every image-format plug-in installed to ask it first.
+QImage locationPicture(const QString &path)
+{
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
 } // namespace
 
 QString JWWatermarkLocationImagePath(bool portrait, int segment)
@@ -200,9 +212,9 @@ void JWWatermarkTextViewController::updateLocationImages()
     const uint16_t orientation = printInfo()->paperOrientation();
     const bool portrait = orientation == 1 || orientation == 3;
     for (int i = 0; i < 5; ++i) {
-        const QIcon picture(JWWatermarkLocationImagePath(portrait, i));
+        const QImage picture = locationPicture(JWWatermarkLocationImagePath(portrait, i));
         if (!picture.isNull())
-            m_locationSegmentedControl->setImage(picture, i);
+            m_locationSegmentedControl->setImage(QIcon(QPixmap::fromImage(picture)), i);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "HXHandover.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QMutex>
 #include <QPointer>
@@ -51,6 +52,13 @@ namespace {
 // The longest the application's exit waits for pool work once it is cancelled.
 constexpr int kExitDrainMs = 3000;
 
+// The library's work on a pool is short (a file parsed, a scheduler request) and comes in bursts.
+// A pool as wide as the machine starts a thread per core for a burst, and every thread that
+// allocates keeps a stack and a malloc arena of its own in the process; a few threads finish a
+// burst nearly as soon. Four is what the application's pool gives on a four-core machine.
+constexpr int kWorkerThreads = 4;
+constexpr int kWorkerExpiryMs = 5000;
+
 std::mutex g_exitMutex;
 std::vector<std::function<void()>> &exitCancellations()
 {
@@ -67,9 +75,13 @@ void drainGlobalPoolAtExit()
     }
     for (const auto &f : cancel)
         f();
-    QThreadPool *pool = QThreadPool::globalInstance();
-    pool->clear();
-    pool->waitForDone(kExitDrainMs);
+    // The application's pool too: the workflow items' window still loads its items there.
+    QElapsedTimer waited;
+    waited.start();
+    for (QThreadPool *pool : {hxWorkerPool(), QThreadPool::globalInstance()}) {
+        pool->clear();
+        pool->waitForDone(int(qMax<qint64>(0, kExitDrainMs - waited.elapsed())));
+    }
 }
 
 void registerDrainOnce()
@@ -85,7 +97,22 @@ void hxDispatchGlobal(std::function<void()> fn)
     if (!fn)
         return;
     registerDrainOnce();
-    QThreadPool::globalInstance()->start(hxHandedOver(std::move(fn)));
+    hxWorkerPool()->start(hxHandedOver(std::move(fn)));
+}
+
+QThreadPool *hxWorkerPool()
+{
+    // Never destroyed: a destroyed pool joins its threads, and the exit waits only as long as
+    // drainGlobalPoolAtExit allows.
+    static QThreadPool *const pool = [] {
+        auto *p = new QThreadPool;
+        p->setObjectName(QStringLiteral("com.zelto.printing.workers"));
+        p->setMaxThreadCount(kWorkerThreads);
+        p->setExpiryTimeout(kWorkerExpiryMs);
+        return p;
+    }();
+    registerDrainOnce();
+    return pool;
 }
 
 void hxAddExitCancellation(std::function<void()> cancel)

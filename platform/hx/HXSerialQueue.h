@@ -1,5 +1,5 @@
 // A named serial queue: tasks run one after the other, in the order given, on one thread of the
-// queue's own. Delayed tasks run on the same thread after their delay.
+// queue's own, started with the first task. Delayed tasks run on the same thread after their delay.
 #pragma once
 
 #include <QString>

@@ -1,6 +1,7 @@
 #include "JWJobSubmit.h"
 #include "JWWorkflow.h"
 #include "JWHandOffFolder.h"
+#include "hx/HXDispatch.h"
 #include "hx/HXHandover.h"
 #include "hx/HXLog.h"
 #include "JWPrintSettings.h"
@@ -212,7 +213,7 @@ QFuture<JWJobSubmitResult> JWJobSubmitAsync(const QString &queue, const QString 
                                             const JWJobAttributeContext &context)
 {
     QPointer<QObject> target = receiver ? receiver : QCoreApplication::instance();
-    return QtConcurrent::run(hxHandedOver([=]() {
+    return QtConcurrent::run(hxWorkerPool(), hxHandedOver([=]() {
         JWJobSubmitResult result;
         result.status = JWJobSubmit(queue, documentPath, mimeType, settings, &result.jobID, context, &result.message);
         if (done) {

@@ -19,11 +19,17 @@ std::atomic<int> g_mainThreadRequests{0};
 
 // Never destroyed: its threads may still be blocked on a silent peer while the process exits,
 // and the exit must not wait for them (a destroyed pool would join every thread).
+// A fixed width, not one thread per core: each thread keeps a stack and a malloc arena in the
+// process, and the work waits on peers, not on processors. Four threads were already the least
+// this pool had, so silent printers hold up the rest no sooner than on a four-core machine.
+constexpr int kNetworkThreads = 4;
+
 QThreadPool *networkPool()
 {
     static QThreadPool *const pool = [] {
         auto *p = new QThreadPool;
-        p->setMaxThreadCount(qMax(4, QThread::idealThreadCount()));
+        p->setObjectName(QStringLiteral("com.zelto.printing.network"));
+        p->setMaxThreadCount(kNetworkThreads);
         p->setExpiryTimeout(10000);
         return p;
     }();
