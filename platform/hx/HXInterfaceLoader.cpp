@@ -12,7 +12,34 @@
 #include "HXViewController.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDockWidget>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpacerItem>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QToolBox>
+#include <QToolButton>
+#include <QWizard>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
@@ -30,6 +57,8 @@
 #include <QSet>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+#include <atomic>
 #include <memory>
 #include <vector>
 #include <mutex>
@@ -120,28 +149,9 @@ std::unique_ptr<Builder> makeBuilder()
     return builder;
 }
 
-// The widget and layout classes Qt's loader offers, found once per process.
-struct QtClasses {
-    QSet<QString> widgets;
-    QSet<QString> layouts;
-};
-
-const QtClasses &qtClasses()
-{
-    static const QtClasses classes = [] {
-        const std::unique_ptr<Builder> builder = makeBuilder();
-        QtClasses c;
-        for (const QString &w : builder->availableWidgets())
-            c.widgets.insert(w);
-        for (const QString &l : builder->availableLayouts())
-            c.layouts.insert(l);
-        return c;
-    }();
-    return classes;
-}
-
-// Builders are costly to make and a load may start another
-// (a row's description inside a pane's): each load borrows an idle one.
+// Builders are costly to make (each refreshes every plug-in factory of the process) and a load
+// may start another (a row's description inside a pane's, once the pane's widgets are made):
+// each load borrows an idle one for Qt's part of the work only, so one builder serves a process.
 class BorrowedBuilder {
 public:
     BorrowedBuilder()
@@ -176,11 +186,47 @@ private:
     std::unique_ptr<Builder> m_builder;
 };
 
-// Descriptions of bundles already found sound: each is checked once per process. Classes are
-// only ever added to the registry, so a description once sound stays sound.
+// The widget and layout classes Qt's loader offers, found once per process.
+struct QtClasses {
+    QSet<QString> widgets;
+    QSet<QString> layouts;
+};
+
+const QtClasses &qtClasses()
+{
+    static const QtClasses classes = [] {
+        BorrowedBuilder builder; // then left idle for the first load
+        QtClasses c;
+        for (const QString &w : builder->availableWidgets())
+            c.widgets.insert(w);
+        for (const QString &l : builder->availableLayouts())
+            c.layouts.insert(l);
+        return c;
+    }();
+    return classes;
+}
+
+// The text of a compiled-in description (a resource root under ":/") never changes while the
+// process runs: read once, then kept (with the lookup of its file).
+struct ResourceTexts {
+    std::mutex mutex;
+    QHash<QString, QByteArray> texts;
+};
+
+ResourceTexts &resourceTexts()
+{
+    static auto *texts = new ResourceTexts;
+    return *texts;
+}
+
+struct Description;
+
+// Descriptions of bundles already found sound: each is checked and parsed once per process.
+// Classes are only ever added to the registry, so a description once sound stays sound. Keyed
+// by the text itself, so a description file changed on disk is checked and parsed anew.
 struct CheckedDescriptions {
     std::mutex mutex;
-    QSet<QByteArray> sound;
+    QHash<QByteArray, std::shared_ptr<Description>> sound;
 };
 
 CheckedDescriptions &checkedDescriptions()
@@ -191,12 +237,593 @@ CheckedDescriptions &checkedDescriptions()
 
 } // namespace
 
+namespace {
+
+// A description's elements, parsed once: the loader builds the widgets itself from these for the
+// part of the format this system's descriptions use, which spares a parse by Qt's loader at
+// every load (most of a load's time) and the builder that loader needs.
+struct Element {
+    QString tag;
+    QList<QPair<QString, QString>> attributes;
+    QString text; // the character data directly inside, runs of only white space left out
+    std::vector<Element> children;
+
+    QString attribute(QStringView name) const
+    {
+        for (const auto &a : attributes)
+            if (a.first == name)
+                return a.second;
+        return {};
+    }
+    bool hasAttribute(QStringView name) const
+    {
+        for (const auto &a : attributes)
+            if (a.first == name)
+                return true;
+        return false;
+    }
+    const Element *child(QStringView childTag) const
+    {
+        for (const Element &c : children)
+            if (c.tag == childTag)
+                return &c;
+        return nullptr;
+    }
+    int number(QStringView childTag) const
+    {
+        const Element *c = child(childTag);
+        return c ? c->text.toInt() : 0;
+    }
+};
+
+std::unique_ptr<Element> parseElements(const QByteArray &uiText)
+{
+    QXmlStreamReader xml(uiText);
+    auto root = std::make_unique<Element>();
+    std::vector<Element *> open; // ancestors only: their children lists do not grow meanwhile
+    bool sawRoot = false;
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            Element *e = root.get();
+            if (!open.empty()) {
+                open.back()->children.emplace_back();
+                e = &open.back()->children.back();
+            } else if (sawRoot) {
+                return nullptr;
+            }
+            sawRoot = true;
+            e->tag = xml.name().toString();
+            const QXmlStreamAttributes attributes = xml.attributes();
+            e->attributes.reserve(attributes.size());
+            for (const QXmlStreamAttribute &a : attributes)
+                e->attributes.append({a.name().toString(), a.value().toString()});
+            open.push_back(e);
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            open.pop_back();
+            break;
+        case QXmlStreamReader::Characters:
+            if (!open.empty() && !xml.isWhitespace())
+                open.back()->text += xml.text();
+            break;
+        default:
+            break;
+        }
+    }
+    if (xml.hasError() || !sawRoot)
+        return nullptr;
+    return root;
+}
+
+bool onlyAttributes(const Element &e, std::initializer_list<QStringView> allowed)
+{
+    for (const auto &a : e.attributes)
+        if (std::find(allowed.begin(), allowed.end(), QStringView(a.first)) == allowed.end())
+            return false;
+    return true;
+}
+
+bool onlyChildren(const Element &e, std::initializer_list<QStringView> allowed)
+{
+    for (const Element &c : e.children)
+        if (std::find(allowed.begin(), allowed.end(), QStringView(c.tag)) == allowed.end())
+            return false;
+    return true;
+}
+
+const QHash<QString, Qt::AlignmentFlag> &itemAlignments()
+{
+    static const QHash<QString, Qt::AlignmentFlag> names = {
+        {QStringLiteral("Qt::AlignLeft"), Qt::AlignLeft},       {QStringLiteral("Qt::AlignRight"), Qt::AlignRight},
+        {QStringLiteral("Qt::AlignHCenter"), Qt::AlignHCenter}, {QStringLiteral("Qt::AlignJustify"), Qt::AlignJustify},
+        {QStringLiteral("Qt::AlignTop"), Qt::AlignTop},         {QStringLiteral("Qt::AlignBottom"), Qt::AlignBottom},
+        {QStringLiteral("Qt::AlignVCenter"), Qt::AlignVCenter},
+    };
+    return names;
+}
+
+bool coversString(const Element &s)
+{
+    return s.children.empty() && onlyAttributes(s, {u"notr", u"comment", u"extracomment"});
+}
+
+bool coversProperty(const Element &p)
+{
+    if (!onlyAttributes(p, {u"name", u"stdset"}) || p.children.size() != 1)
+        return false;
+    const QString name = p.attribute(u"name");
+    // A label's buddy is set once every widget exists, and these choose among rows a widget
+    // holds: Qt's loader handles them.
+    if (name == u"buddy" || name == u"currentIndex" || name == u"currentRow")
+        return false;
+    const Element &v = p.children.front();
+    if (v.tag == u"string")
+        return coversString(v);
+    if (v.tag == u"number" || v.tag == u"double" || v.tag == u"bool" || v.tag == u"enum" || v.tag == u"set")
+        return v.children.empty() && v.attributes.isEmpty();
+    if (v.tag == u"size")
+        return onlyChildren(v, {u"width", u"height"});
+    if (v.tag == u"rect")
+        return onlyChildren(v, {u"x", u"y", u"width", u"height"});
+    if (v.tag == u"sizepolicy")
+        return onlyChildren(v, {u"horstretch", u"verstretch"}) && v.hasAttribute(u"hsizetype") && v.hasAttribute(u"vsizetype");
+    if (v.tag == u"stringlist") {
+        for (const Element &s : v.children)
+            if (s.tag != u"string" || !coversString(s))
+                return false;
+        return onlyAttributes(v, {u"notr", u"comment", u"extracomment"});
+    }
+    return false;
+}
+
+bool coversProperties(const Element &e)
+{
+    for (const Element &c : e.children)
+        if (c.tag == u"property" && !coversProperty(c))
+            return false;
+    return true;
+}
+
+bool coversWidget(const Element &w);
+
+// The layout classes the own builder makes (all of them Qt's loader's too).
+const QSet<QString> &ownLayoutClasses()
+{
+    static const QSet<QString> layouts = {QStringLiteral("QHBoxLayout"), QStringLiteral("QVBoxLayout"),
+                                          QStringLiteral("QGridLayout"), QStringLiteral("QFormLayout")};
+    return layouts;
+}
+
+bool coversLayout(const Element &l)
+{
+    if (!onlyAttributes(l, {u"class", u"name"}) || !ownLayoutClasses().contains(l.attribute(u"class"))
+        || !onlyChildren(l, {u"property", u"item"}) || !coversProperties(l))
+        return false;
+    for (const Element &item : l.children) {
+        if (item.tag != u"item")
+            continue;
+        if (!onlyAttributes(item, {u"row", u"column", u"rowspan", u"colspan", u"alignment"}) || item.children.size() != 1)
+            return false;
+        for (const QString &flag : item.attribute(u"alignment").split(u'|', Qt::SkipEmptyParts))
+            if (!itemAlignments().contains(flag))
+                return false;
+        const Element &inner = item.children.front();
+        if (inner.tag == u"widget") {
+            if (!coversWidget(inner))
+                return false;
+        } else if (inner.tag == u"layout") {
+            if (!coversLayout(inner))
+                return false;
+        } else if (inner.tag == u"spacer") {
+            if (!onlyAttributes(inner, {u"name"}) || !onlyChildren(inner, {u"property"}) || !coversProperties(inner))
+                return false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool coversWidget(const Element &w)
+{
+    if (!onlyAttributes(w, {u"class", u"name"}) || !onlyChildren(w, {u"property", u"widget", u"layout"})
+        || !coversProperties(w))
+        return false;
+    int layouts = 0;
+    for (const Element &c : w.children) {
+        if (c.tag == u"widget" && !coversWidget(c))
+            return false;
+        if (c.tag == u"layout" && (++layouts > 1 || !coversLayout(c)))
+            return false;
+    }
+    return true;
+}
+
+// Whether the loader's own builder takes the whole description; else Qt's loader builds it.
+bool ownBuilderCovers(const Element &ui)
+{
+    if (ui.tag != u"ui" || !onlyChildren(ui, {u"class", u"widget", u"customwidgets", u"resources", u"connections"}))
+        return false;
+    int widgets = 0;
+    for (const Element &c : ui.children) {
+        if ((c.tag == u"resources" || c.tag == u"connections") && !c.children.empty())
+            return false;
+        if (c.tag == u"customwidgets") {
+            for (const Element &cw : c.children)
+                if (cw.tag != u"customwidget" || !onlyChildren(cw, {u"class", u"extends", u"header"}))
+                    return false;
+        }
+        if (c.tag == u"widget" && (++widgets > 1 || !coversWidget(c)))
+            return false;
+    }
+    return widgets == 1;
+}
+
+// The toolkit classes the own builder makes, as Qt's loader would (a new widget of that class
+// with the parent given); every one of them is a class Qt's loader offers too.
+const QHash<QString, HXInterfaceLoader::WidgetFactory> &qtWidgetFactories()
+{
+    static const QHash<QString, HXInterfaceLoader::WidgetFactory> factories = [] {
+        QHash<QString, HXInterfaceLoader::WidgetFactory> f;
+        const auto add = [&f]<class W>(const char *name, W *) {
+            f.insert(QString::fromLatin1(name), [](QWidget *p) -> QWidget * { return new W(p); });
+        };
+        add("QWidget", static_cast<QWidget *>(nullptr));
+        add("QLabel", static_cast<QLabel *>(nullptr));
+        add("QLineEdit", static_cast<QLineEdit *>(nullptr));
+        add("QPushButton", static_cast<QPushButton *>(nullptr));
+        add("QToolButton", static_cast<QToolButton *>(nullptr));
+        add("QCheckBox", static_cast<QCheckBox *>(nullptr));
+        add("QRadioButton", static_cast<QRadioButton *>(nullptr));
+        add("QFrame", static_cast<QFrame *>(nullptr));
+        add("QSpinBox", static_cast<QSpinBox *>(nullptr));
+        add("QDoubleSpinBox", static_cast<QDoubleSpinBox *>(nullptr));
+        add("QScrollArea", static_cast<QScrollArea *>(nullptr));
+        add("QProgressBar", static_cast<QProgressBar *>(nullptr));
+        add("QComboBox", static_cast<QComboBox *>(nullptr));
+        add("QListWidget", static_cast<QListWidget *>(nullptr));
+        add("QTableWidget", static_cast<QTableWidget *>(nullptr));
+        add("QGroupBox", static_cast<QGroupBox *>(nullptr));
+        add("QPlainTextEdit", static_cast<QPlainTextEdit *>(nullptr));
+        add("QTextEdit", static_cast<QTextEdit *>(nullptr));
+        add("QAbstractScrollArea", static_cast<QAbstractScrollArea *>(nullptr));
+        add("QSplitter", static_cast<QSplitter *>(nullptr));
+        return f;
+    }();
+    return factories;
+}
+
+class OwnBuilder {
+public:
+    explicit OwnBuilder(const Element &ui)
+        : m_ui(ui)
+    {
+        if (const Element *c = ui.child(u"class"))
+            m_context = c->text.toUtf8();
+        if (const Element *custom = ui.child(u"customwidgets"))
+            for (const Element &cw : custom->children)
+                if (const Element *cls = cw.child(u"class"))
+                    m_extends.insert(cls->text.trimmed(), cw.child(u"extends") ? cw.child(u"extends")->text.trimmed() : QString());
+    }
+
+    // The root widget, or null (nothing left behind) when a part needs Qt's loader after all.
+    QWidget *build(QWidget *parent)
+    {
+        const Element *w = m_ui.child(u"widget");
+        QWidget *root = w ? buildWidget(*w, parent, true) : nullptr;
+        if (m_failed) {
+            delete root;
+            return nullptr;
+        }
+        return root;
+    }
+
+private:
+    QWidget *makeWidget(const QString &className, QWidget *parent, int depth = 0)
+    {
+        HXInterfaceLoader::WidgetFactory factory;
+        {
+            Registry &r = registry();
+            QMutexLocker locker(&r.mutex);
+            factory = r.widgets.value(className);
+        }
+        if (!factory)
+            factory = qtWidgetFactories().value(className);
+        if (factory)
+            return factory(parent);
+        // A class the file declares over another stands in as that one, as in Qt's loader.
+        const auto it = m_extends.constFind(className);
+        if (it != m_extends.constEnd() && !it->isEmpty() && depth < 8)
+            return makeWidget(*it, parent, depth + 1);
+        return nullptr;
+    }
+
+    QString text(const Element &s) const
+    {
+        const QString notr = s.attribute(u"notr");
+        if (notr == u"true" || notr == u"yes")
+            return s.text;
+        return QCoreApplication::translate(m_context.constData(), s.text.toUtf8().constData(),
+                                           s.hasAttribute(u"comment") ? s.attribute(u"comment").toUtf8().constData() : nullptr);
+    }
+
+    // The value of a property as Qt's loader makes it for an object of class meta; invalid when
+    // it sets nothing.
+    QVariant value(const QMetaObject *meta, const QString &name, const Element &v)
+    {
+        if (v.tag == u"string")
+            return text(v);
+        if (v.tag == u"number")
+            return v.text.toInt();
+        if (v.tag == u"double")
+            return v.text.toDouble();
+        if (v.tag == u"bool")
+            return v.text == u"true";
+        if (v.tag == u"size")
+            return QSize(v.number(u"width"), v.number(u"height"));
+        if (v.tag == u"rect")
+            return QRect(v.number(u"x"), v.number(u"y"), v.number(u"width"), v.number(u"height"));
+        if (v.tag == u"sizepolicy") {
+            const QMetaEnum policies = QMetaEnum::fromType<QSizePolicy::Policy>();
+            const auto policy = [&policies](const QString &key) {
+                const int p = policies.keyToValue(key.toLatin1().constData());
+                return static_cast<QSizePolicy::Policy>(p == -1 ? policies.value(0) : p);
+            };
+            QSizePolicy sp;
+            sp.setHorizontalStretch(v.number(u"horstretch"));
+            sp.setVerticalStretch(v.number(u"verstretch"));
+            sp.setHorizontalPolicy(policy(v.attribute(u"hsizetype")));
+            sp.setVerticalPolicy(policy(v.attribute(u"vsizetype")));
+            return QVariant::fromValue(sp);
+        }
+        if (v.tag == u"stringlist") {
+            QStringList list;
+            const bool notr = v.attribute(u"notr") == u"true" || v.attribute(u"notr") == u"yes";
+            for (const Element &s : v.children)
+                list << (notr ? s.text : text(s));
+            return list;
+        }
+        // enum and set: by the property's own enumerator; a name the class does not have sets nothing.
+        const int index = meta->indexOfProperty(name.toUtf8().constData());
+        if (index < 0) {
+            if (!qstrcmp(meta->className(), "QFrame") && name == u"orientation")
+                m_failed = true; // the line special case: left to Qt's loader
+            return {};
+        }
+        const QMetaEnum e = meta->property(index).enumerator();
+        if (!e.isValid()) {
+            m_failed = true;
+            return {};
+        }
+        const QByteArray keys = v.text.toUtf8();
+        return v.tag == u"set" ? e.keysToValue(keys.constData()) : e.keyToValue(keys.constData());
+    }
+
+    void applyProperties(QObject *o, const Element &e, bool isRoot)
+    {
+        for (const Element &p : e.children) {
+            if (p.tag != u"property")
+                continue;
+            const QString name = p.attribute(u"name");
+            const QVariant v = value(o->metaObject(), name, p.children.front());
+            if (!v.isValid())
+                continue;
+            if (isRoot && name == u"geometry")
+                static_cast<QWidget *>(o)->resize(v.toRect().size()); // only the root's size
+            else
+                o->setProperty(name.toUtf8().constData(), v);
+        }
+    }
+
+    QWidget *buildWidget(const Element &e, QWidget *parent, bool isRoot = false)
+    {
+        QWidget *w = makeWidget(e.attribute(u"class"), parent);
+        // Containers that take their pages in ways of their own are Qt's loader's.
+        if (!w || qobject_cast<QStackedWidget *>(w) || qobject_cast<QTabWidget *>(w) || qobject_cast<QToolBox *>(w)
+            || qobject_cast<QMainWindow *>(w) || qobject_cast<QDockWidget *>(w) || qobject_cast<QMdiArea *>(w)
+            || qobject_cast<QWizard *>(w) || qobject_cast<QDialog *>(w)) {
+            m_failed = true;
+            return w; // deleted with the root
+        }
+        w->setObjectName(e.attribute(u"name"));
+        applyProperties(w, e, isRoot);
+        for (const Element &c : e.children)
+            if (c.tag == u"widget" && !m_failed)
+                buildWidget(c, w);
+        for (const Element &c : e.children)
+            if (c.tag == u"layout" && !m_failed)
+                buildLayout(c, nullptr, w);
+        if (auto *scroll = qobject_cast<QScrollArea *>(parent))
+            scroll->setWidget(w);
+        else if (auto *splitter = qobject_cast<QSplitter *>(parent))
+            splitter->addWidget(w);
+        return w;
+    }
+
+    QLayout *makeLayout(const QString &className, QWidget *parent)
+    {
+        if (className == u"QHBoxLayout")
+            return parent ? new QHBoxLayout(parent) : new QHBoxLayout;
+        if (className == u"QVBoxLayout")
+            return parent ? new QVBoxLayout(parent) : new QVBoxLayout;
+        if (className == u"QGridLayout")
+            return parent ? new QGridLayout(parent) : new QGridLayout;
+        return parent ? new QFormLayout(parent) : new QFormLayout;
+    }
+
+    static const Element *propertyNamed(const Element &e, QStringView name)
+    {
+        for (const Element &p : e.children)
+            if (p.tag == u"property" && p.attribute(u"name") == name && !p.children.empty())
+                return &p.children.front();
+        return nullptr;
+    }
+
+    QSpacerItem *buildSpacer(const Element &e)
+    {
+        QSize size(0, 0);
+        auto sizeType = QSizePolicy::Expanding;
+        bool vertical = false;
+        if (const Element *hint = propertyNamed(e, u"sizeHint"); hint && hint->tag == u"size")
+            size = QSize(hint->number(u"width"), hint->number(u"height"));
+        if (const Element *type = propertyNamed(e, u"sizeType"); type && type->tag == u"enum")
+            sizeType = static_cast<QSizePolicy::Policy>(
+                QMetaEnum::fromType<QSizePolicy::Policy>().keyToValue(type->text.toUtf8().constData()));
+        if (const Element *o = propertyNamed(e, u"orientation"); o && o->tag == u"enum")
+            vertical = QMetaEnum::fromType<Qt::Orientation>().keyToValue(o->text.toUtf8().constData()) == Qt::Vertical;
+        return vertical ? new QSpacerItem(size.width(), size.height(), QSizePolicy::Minimum, sizeType)
+                        : new QSpacerItem(size.width(), size.height(), sizeType, QSizePolicy::Minimum);
+    }
+
+    QLayout *buildLayout(const Element &e, QLayout *parentLayout, QWidget *parentWidget)
+    {
+        if (!parentLayout && parentWidget->layout()) {
+            m_failed = true;
+            return nullptr;
+        }
+        QLayout *layout = makeLayout(e.attribute(u"class"), parentLayout ? nullptr : parentWidget);
+        layout->setObjectName(e.attribute(u"name"));
+        if (const Element *margin = propertyNamed(e, u"margin")) {
+            const int m = margin->text.toInt();
+            layout->setContentsMargins(m, m, m, m);
+        } else {
+            int left = -1, top = -1, right = -1, bottom = -1;
+            layout->getContentsMargins(&left, &top, &right, &bottom);
+            if (const Element *p = propertyNamed(e, u"leftMargin"))
+                left = p->text.toInt();
+            if (const Element *p = propertyNamed(e, u"topMargin"))
+                top = p->text.toInt();
+            if (const Element *p = propertyNamed(e, u"rightMargin"))
+                right = p->text.toInt();
+            if (const Element *p = propertyNamed(e, u"bottomMargin"))
+                bottom = p->text.toInt();
+            layout->setContentsMargins(left, top, right, bottom);
+        }
+        auto *grid = qobject_cast<QGridLayout *>(layout);
+        if (const Element *spacing = propertyNamed(e, u"spacing")) {
+            layout->setSpacing(spacing->text.toInt());
+        } else if (grid) {
+            if (const Element *p = propertyNamed(e, u"horizontalSpacing"))
+                grid->setHorizontalSpacing(p->text.toInt());
+            if (const Element *p = propertyNamed(e, u"verticalSpacing"))
+                grid->setVerticalSpacing(p->text.toInt());
+        }
+        applyProperties(layout, e, false);
+        auto *form = qobject_cast<QFormLayout *>(layout);
+        auto *box = qobject_cast<QBoxLayout *>(layout);
+        for (const Element &item : e.children) {
+            if (item.tag != u"item" || m_failed)
+                continue;
+            const Element &inner = item.children.front();
+            const int row = item.attribute(u"row").toInt();
+            const int column = item.attribute(u"column").toInt();
+            const int rowSpan = item.hasAttribute(u"rowspan") ? item.attribute(u"rowspan").toInt() : 1;
+            const int columnSpan = item.hasAttribute(u"colspan") ? item.attribute(u"colspan").toInt() : 1;
+            const QFormLayout::ItemRole role = columnSpan > 1 ? QFormLayout::SpanningRole
+                                               : column == 0  ? QFormLayout::LabelRole
+                                                              : QFormLayout::FieldRole;
+            if (inner.tag == u"widget") {
+                Qt::Alignment alignment;
+                for (const QString &flag : item.attribute(u"alignment").split(u'|', Qt::SkipEmptyParts))
+                    alignment |= itemAlignments().value(flag);
+                QWidget *w = buildWidget(inner, parentWidget);
+                if (!w)
+                    continue;
+                if (grid) {
+                    grid->addWidget(w, row, column, rowSpan, columnSpan, alignment);
+                } else if (form) {
+                    form->setWidget(row, role, w);
+                    if (QLayoutItem *added = form->itemAt(row, role))
+                        added->setAlignment(alignment);
+                } else {
+                    box->addWidget(w, 0, alignment);
+                }
+            } else if (inner.tag == u"layout") {
+                QLayout *l = buildLayout(inner, layout, parentWidget);
+                if (!l)
+                    continue;
+                if (grid)
+                    grid->addLayout(l, row, column, rowSpan, columnSpan);
+                else if (form)
+                    form->setLayout(row, role, l);
+                else
+                    box->addLayout(l);
+            } else {
+                QSpacerItem *spacer = buildSpacer(inner);
+                if (grid)
+                    grid->addItem(spacer, row, column, rowSpan, columnSpan);
+                else if (form)
+                    form->setItem(row, role, spacer);
+                else
+                    box->addItem(spacer);
+            }
+        }
+        return layout;
+    }
+
+    const Element &m_ui;
+    QByteArray m_context;
+    QHash<QString, QString> m_extends;
+    bool m_failed = false;
+};
+
+} // namespace
+
+namespace {
+
+struct Description {
+    std::unique_ptr<Element> elements; // null: built by Qt's loader
+    std::atomic<bool> ownBuilderFailed{false};
+};
+
+std::shared_ptr<Description> describe(const QByteArray &uiText)
+{
+    auto d = std::make_shared<Description>();
+    d->elements = parseElements(uiText);
+    if (d->elements && !ownBuilderCovers(*d->elements))
+        d->elements.reset();
+    return d;
+}
+
+QWidget *buildWithOwnBuilder(Description &d, QWidget *parent)
+{
+    if (!d.elements || d.ownBuilderFailed)
+        return nullptr;
+    QWidget *root = OwnBuilder(*d.elements).build(parent);
+    if (!root)
+        d.ownBuilderFailed = true;
+    return root;
+}
+
+QWidget *buildWithQtLoader(const QByteArray &uiText, QWidget *parent, const HXBundle *bundle, QString *why)
+{
+    BorrowedBuilder builder;
+    const QString resourceRoot = bundle ? bundle->resourceRoot() : QString();
+    builder->setWorkingDirectory(resourceRoot.isEmpty() ? QDir() : QDir(resourceRoot));
+    QByteArray copy = uiText;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    QWidget *root = builder->load(&buffer, parent);
+    if (!root && why)
+        *why = builder->errorString();
+    return root;
+}
+
+} // namespace
+
 bool HXInterfaceLoader::checkDescription(const QByteArray &uiText, QString *why)
 {
-    const QtClasses &qt = qtClasses();
+    // Qt's own list of classes takes a builder to find: asked only for a class the loader's own
+    // builder does not make.
     QSet<QString> declared;
-    const auto knownWidget = [&qt, &declared](const QString &cls) {
-        return qt.widgets.contains(cls) || declared.contains(cls) || isWidgetClassRegistered(cls);
+    const auto knownWidget = [&declared](const QString &cls) {
+        return qtWidgetFactories().contains(cls) || declared.contains(cls) || isWidgetClassRegistered(cls)
+            || qtClasses().widgets.contains(cls);
+    };
+    const auto knownLayout = [](const QString &cls) {
+        return ownLayoutClasses().contains(cls) || qtClasses().layouts.contains(cls);
     };
     auto refuse = [why](const QString &reason) {
         if (why)
@@ -248,7 +875,7 @@ bool HXInterfaceLoader::checkDescription(const QByteArray &uiText, QString *why)
             const QString cls = xml.attributes().value(QLatin1String("class")).toString();
             if (xml.name() == u"widget" && !knownWidget(cls))
                 return refuse(QStringLiteral("unknown widget class \"%1\" (line %2)").arg(cls).arg(xml.lineNumber()));
-            if (xml.name() == u"layout" && !qt.layouts.contains(cls))
+            if (xml.name() == u"layout" && !knownLayout(cls))
                 return refuse(QStringLiteral("unknown layout class \"%1\" (line %2)").arg(cls).arg(xml.lineNumber()));
             inEnum = xml.name() == u"enum" || xml.name() == u"set";
         } else if (xml.isCharacters() && inEnum) {
@@ -568,7 +1195,27 @@ QWidget *HXInterfaceLoader::load(const QString &name, const HXBundle *bundle, HX
     if (!bundle)
         bundle = HXBundle::mainBundle();
     bool found = false;
-    const QByteArray data = bundle ? bundle->dataForResource(name, QStringLiteral("ui"), &found) : QByteArray();
+    QByteArray data;
+    const QString root = bundle ? bundle->resourceRoot() : QString();
+    const bool compiledIn = root.startsWith(QLatin1String(":/"));
+    const QString key = root + u'/' + name;
+    if (compiledIn) {
+        ResourceTexts &cache = resourceTexts();
+        QMutexLocker locker(&cache.mutex);
+        const auto it = cache.texts.constFind(key);
+        if (it != cache.texts.constEnd()) {
+            data = *it;
+            found = true;
+        }
+    }
+    if (!found && bundle) {
+        data = bundle->dataForResource(name, QStringLiteral("ui"), &found);
+        if (found && compiledIn) {
+            ResourceTexts &cache = resourceTexts();
+            QMutexLocker locker(&cache.mutex);
+            cache.texts.insert(key, data);
+        }
+    }
     if (!found) {
         const QString message = QStringLiteral("no interface description %1 in %2")
                                     .arg(name, bundle ? bundle->bundleIdentifier() : QStringLiteral("(no bundle)"));
@@ -591,12 +1238,12 @@ QWidget *HXInterfaceLoader::loadFromData(const QByteArray &uiText, HXViewControl
     // Qt's loader crashes on some damaged descriptions (a layout of a missing or unknown class),
     // and descriptions may come from any bundle, a plug-in's included: check before loading.
     CheckedDescriptions &checked = checkedDescriptions();
-    bool knownSound = false;
+    std::shared_ptr<Description> description;
     if (remember) {
         QMutexLocker locker(&checked.mutex);
-        knownSound = checked.sound.contains(uiText);
+        description = checked.sound.value(uiText);
     }
-    if (!knownSound) {
+    if (!description) {
         QString why;
         if (!checkDescription(uiText, &why)) {
             const QString message = QStringLiteral("refused interface description: %1").arg(why);
@@ -605,24 +1252,23 @@ QWidget *HXInterfaceLoader::loadFromData(const QByteArray &uiText, HXViewControl
                 *error = message;
             return nullptr;
         }
+        description = describe(uiText);
         if (remember) {
             QMutexLocker locker(&checked.mutex);
-            checked.sound.insert(uiText);
+            checked.sound.insert(uiText, description);
         }
     }
-    BorrowedBuilder builder;
-    const QString resourceRoot = bundle ? bundle->resourceRoot() : QString();
-    builder->setWorkingDirectory(resourceRoot.isEmpty() ? QDir() : QDir(resourceRoot));
-    QByteArray copy = uiText;
-    QBuffer buffer(&copy);
-    buffer.open(QIODevice::ReadOnly);
-    QWidget *root = builder->load(&buffer, parent);
+    QWidget *root = buildWithOwnBuilder(*description, parent);
     if (!root) {
-        const QString message = QStringLiteral("unreadable interface description: %1").arg(builder->errorString());
-        qCWarning(lcFendrelInterface, "%s: %s", HX_METHOD, qPrintable(message));
-        if (error)
-            *error = message;
-        return nullptr;
+        QString why;
+        root = buildWithQtLoader(uiText, parent, bundle, &why);
+        if (!root) {
+            const QString message = QStringLiteral("unreadable interface description: %1").arg(why);
+            qCWarning(lcFendrelInterface, "%s: %s", HX_METHOD, qPrintable(message));
+            if (error)
+                *error = message;
+            return nullptr;
+        }
     }
 
     Pass pass;
@@ -648,4 +1294,17 @@ QWidget *HXInterfaceLoader::loadFromData(const QByteArray &uiText, HXViewControl
         owner->awakeFromInterface();
     }
     return root;
+}
+
+QWidget *HXInterfaceLoader::buildWidgets(const QByteArray &uiText, WidgetBuilder builder, QWidget *parent)
+{
+    if (!checkDescription(uiText))
+        return nullptr;
+    if (builder == WidgetBuilder::Qt)
+        return buildWithQtLoader(uiText, parent, nullptr, nullptr);
+    Description d;
+    d.elements = parseElements(uiText);
+    if (!d.elements || !ownBuilderCovers(*d.elements))
+        return nullptr;
+    return buildWithOwnBuilder(d, parent);
 }
