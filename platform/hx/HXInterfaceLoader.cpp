@@ -247,6 +247,7 @@ struct Element {
     QList<QPair<QString, QString>> attributes;
     QString text; // the character data directly inside, runs of only white space left out
     std::vector<Element> children;
+    qint64 line = 0;
 
     QString attribute(QStringView name) const
     {
@@ -276,7 +277,10 @@ struct Element {
     }
 };
 
-std::unique_ptr<Element> parseElements(const QByteArray &uiText)
+constexpr size_t kDeepestNesting = 256;
+
+// The elements of a description, or null with *why telling what is not well-formed.
+std::unique_ptr<Element> parseElements(const QByteArray &uiText, QString *why = nullptr)
 {
     QXmlStreamReader xml(uiText);
     auto root = std::make_unique<Element>();
@@ -285,15 +289,20 @@ std::unique_ptr<Element> parseElements(const QByteArray &uiText)
     while (!xml.atEnd()) {
         switch (xml.readNext()) {
         case QXmlStreamReader::StartElement: {
+            // The elements are walked by recursion: a nesting no description has is refused.
+            if (open.size() >= kDeepestNesting) {
+                if (why)
+                    *why = QStringLiteral("elements nested deeper than %1 (line %2)").arg(kDeepestNesting).arg(xml.lineNumber());
+                return nullptr;
+            }
             Element *e = root.get();
             if (!open.empty()) {
                 open.back()->children.emplace_back();
                 e = &open.back()->children.back();
-            } else if (sawRoot) {
-                return nullptr;
             }
             sawRoot = true;
             e->tag = xml.name().toString();
+            e->line = xml.lineNumber();
             const QXmlStreamAttributes attributes = xml.attributes();
             e->attributes.reserve(attributes.size());
             for (const QXmlStreamAttribute &a : attributes)
@@ -312,8 +321,16 @@ std::unique_ptr<Element> parseElements(const QByteArray &uiText)
             break;
         }
     }
-    if (xml.hasError() || !sawRoot)
+    if (xml.hasError()) {
+        if (why)
+            *why = QStringLiteral("not well-formed XML (line %1): %2").arg(xml.lineNumber()).arg(xml.errorString());
         return nullptr;
+    }
+    if (!sawRoot) {
+        if (why)
+            *why = QStringLiteral("empty");
+        return nullptr;
+    }
     return root;
 }
 
@@ -778,12 +795,17 @@ struct Description {
     std::atomic<bool> ownBuilderFailed{false};
 };
 
-std::shared_ptr<Description> describe(const QByteArray &uiText)
+bool checkElements(const Element &ui, QString *why);
+
+// A sound description, parsed once: null with *why when it is not.
+std::shared_ptr<Description> describe(const QByteArray &uiText, QString *why)
 {
+    std::unique_ptr<Element> ui = parseElements(uiText, why);
+    if (!ui || !checkElements(*ui, why))
+        return nullptr;
     auto d = std::make_shared<Description>();
-    d->elements = parseElements(uiText);
-    if (d->elements && !ownBuilderCovers(*d->elements))
-        d->elements.reset();
+    if (ownBuilderCovers(*ui))
+        d->elements = std::move(ui);
     return d;
 }
 
@@ -813,85 +835,75 @@ QWidget *buildWithQtLoader(const QByteArray &uiText, QWidget *parent, const HXBu
 
 } // namespace
 
-bool HXInterfaceLoader::checkDescription(const QByteArray &uiText, QString *why)
+namespace {
+
+template <class F>
+void forEachElement(const Element &e, const F &f)
 {
-    // Qt's own list of classes takes a builder to find: asked only for a class the loader's own
-    // builder does not make.
-    QSet<QString> declared;
-    const auto knownWidget = [&declared](const QString &cls) {
-        return qtWidgetFactories().contains(cls) || declared.contains(cls) || isWidgetClassRegistered(cls)
-            || qtClasses().widgets.contains(cls);
-    };
-    const auto knownLayout = [](const QString &cls) {
-        return ownLayoutClasses().contains(cls) || qtClasses().layouts.contains(cls);
-    };
+    f(e);
+    for (const Element &c : e.children)
+        forEachElement(c, f);
+}
+
+// Whether parsed elements are safe to build: widget classes Qt or this process knows (or the
+// file declares over a known one), layout classes Qt knows, enum and flag names that exist.
+bool checkElements(const Element &ui, QString *why)
+{
     auto refuse = [why](const QString &reason) {
         if (why)
             *why = reason;
         return false;
     };
-
-    // First pass: custom widgets the file declares, each standing on a class that is known.
-    if (uiText.contains("customwidget")) {
-        QXmlStreamReader xml(uiText);
-        QString className, extends;
-        QString *into = nullptr;
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (xml.isStartElement()) {
-                if (xml.name() == u"customwidget") {
-                    className.clear();
-                    extends.clear();
-                } else if (xml.name() == u"class") {
-                    into = &className;
-                } else if (xml.name() == u"extends") {
-                    into = &extends;
+    if (ui.tag != u"ui")
+        return refuse(QStringLiteral("the root element is <%1>, not <ui>").arg(ui.tag));
+    // Qt's own list of classes takes a builder to find: asked only for a class the loader's own
+    // builder does not make.
+    QSet<QString> declared;
+    const auto knownWidget = [&declared](const QString &cls) {
+        return qtWidgetFactories().contains(cls) || declared.contains(cls) || HXInterfaceLoader::isWidgetClassRegistered(cls)
+            || qtClasses().widgets.contains(cls);
+    };
+    const auto knownLayout = [](const QString &cls) {
+        return ownLayoutClasses().contains(cls) || qtClasses().layouts.contains(cls);
+    };
+    // Custom widgets the file declares, each standing on a class that is known.
+    forEachElement(ui, [&](const Element &e) {
+        if (e.tag != u"customwidget")
+            return;
+        const Element *cls = e.child(u"class");
+        const Element *extends = e.child(u"extends");
+        const QString className = cls ? cls->text.trimmed() : QString();
+        const QString base = extends ? extends->text.trimmed() : QString();
+        if (!className.isEmpty() && (base.isEmpty() || knownWidget(base)))
+            declared.insert(className);
+    });
+    QString problem;
+    forEachElement(ui, [&](const Element &e) {
+        if (!problem.isEmpty() || &e == &ui)
+            return;
+        const QString cls = e.attribute(u"class");
+        if (e.tag == u"widget" && !knownWidget(cls)) {
+            problem = QStringLiteral("unknown widget class \"%1\" (line %2)").arg(cls).arg(e.line);
+        } else if (e.tag == u"layout" && !knownLayout(cls)) {
+            problem = QStringLiteral("unknown layout class \"%1\" (line %2)").arg(cls).arg(e.line);
+        } else if (e.tag == u"enum" || e.tag == u"set") {
+            for (const QString &part : e.text.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+                if (!enumValueExists(part.trimmed())) {
+                    problem = QStringLiteral("no such value \"%1\" (line %2)").arg(part.trimmed()).arg(e.line);
+                    break;
                 }
-            } else if (xml.isCharacters() && into) {
-                *into += xml.text().toString().trimmed();
-            } else if (xml.isEndElement()) {
-                into = nullptr;
-                if (xml.name() == u"customwidget" && !className.isEmpty()
-                    && (extends.isEmpty() || knownWidget(extends)))
-                    declared.insert(className);
             }
         }
-        if (xml.hasError())
-            return refuse(QStringLiteral("not well-formed XML (line %1): %2").arg(xml.lineNumber()).arg(xml.errorString()));
-    }
+    });
+    return problem.isEmpty() || refuse(problem);
+}
 
-    QXmlStreamReader xml(uiText);
-    bool sawRoot = false;
-    bool inEnum = false;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement()) {
-            if (!sawRoot) {
-                if (xml.name() != u"ui")
-                    return refuse(QStringLiteral("the root element is <%1>, not <ui>").arg(xml.name()));
-                sawRoot = true;
-                continue;
-            }
-            const QString cls = xml.attributes().value(QLatin1String("class")).toString();
-            if (xml.name() == u"widget" && !knownWidget(cls))
-                return refuse(QStringLiteral("unknown widget class \"%1\" (line %2)").arg(cls).arg(xml.lineNumber()));
-            if (xml.name() == u"layout" && !knownLayout(cls))
-                return refuse(QStringLiteral("unknown layout class \"%1\" (line %2)").arg(cls).arg(xml.lineNumber()));
-            inEnum = xml.name() == u"enum" || xml.name() == u"set";
-        } else if (xml.isCharacters() && inEnum) {
-            for (const QString &part : xml.text().toString().split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
-                if (!enumValueExists(part.trimmed()))
-                    return refuse(QStringLiteral("no such value \"%1\" (line %2)").arg(part.trimmed()).arg(xml.lineNumber()));
-            }
-        } else if (xml.isEndElement()) {
-            inEnum = false;
-        }
-    }
-    if (xml.hasError())
-        return refuse(QStringLiteral("not well-formed XML (line %1): %2").arg(xml.lineNumber()).arg(xml.errorString()));
-    if (!sawRoot)
-        return refuse(QStringLiteral("empty"));
-    return true;
+} // namespace
+
+bool HXInterfaceLoader::checkDescription(const QByteArray &uiText, QString *why)
+{
+    const std::unique_ptr<Element> ui = parseElements(uiText, why);
+    return ui && checkElements(*ui, why);
 }
 
 namespace {
@@ -1245,14 +1257,14 @@ QWidget *HXInterfaceLoader::loadFromData(const QByteArray &uiText, HXViewControl
     }
     if (!description) {
         QString why;
-        if (!checkDescription(uiText, &why)) {
+        description = describe(uiText, &why);
+        if (!description) {
             const QString message = QStringLiteral("refused interface description: %1").arg(why);
             qCWarning(lcFendrelInterface, "%s: %s", HX_METHOD, qPrintable(message));
             if (error)
                 *error = message;
             return nullptr;
         }
-        description = describe(uiText);
         if (remember) {
             QMutexLocker locker(&checked.mutex);
             checked.sound.insert(uiText, description);
@@ -1298,13 +1310,10 @@ QWidget *HXInterfaceLoader::loadFromData(const QByteArray &uiText, HXViewControl
 
 QWidget *HXInterfaceLoader::buildWidgets(const QByteArray &uiText, WidgetBuilder builder, QWidget *parent)
 {
-    if (!checkDescription(uiText))
+    const std::shared_ptr<Description> d = describe(uiText, nullptr);
+    if (!d)
         return nullptr;
     if (builder == WidgetBuilder::Qt)
         return buildWithQtLoader(uiText, parent, nullptr, nullptr);
-    Description d;
-    d.elements = parseElements(uiText);
-    if (!d.elements || !ownBuilderCovers(*d.elements))
-        return nullptr;
-    return buildWithOwnBuilder(d, parent);
+    return buildWithOwnBuilder(*d, parent);
 }
