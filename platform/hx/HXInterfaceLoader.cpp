@@ -279,9 +279,261 @@ struct Element {
 
 constexpr size_t kDeepestNesting = 256;
 
+// A reader for the plain XML descriptions are written in: elements, attributes, character data,
+// the predefined entities and character references, comments and an XML declaration naming
+// UTF-8. It gives what QXmlStreamReader gives for such a text, several times faster. Anything
+// else (a document type, CDATA, processing instructions, a carriage return, another encoding)
+// and every error are left to QXmlStreamReader, so what is refused, and why, stays its own.
+class PlainXmlReader {
+public:
+    explicit PlainXmlReader(const QString &text)
+        : m_s(text)
+    {
+    }
+
+    // The elements, or null when the text is not plain (or not well-formed).
+    std::unique_ptr<Element> read()
+    {
+        if (m_s.contains(u'\r') || m_s.contains(QChar::ReplacementCharacter) || m_s.startsWith(QChar(0xfeff)))
+            return nullptr;
+        if (startsHere(u"<?xml ") && !readDeclaration())
+            return nullptr;
+        if (!skipMisc())
+            return nullptr;
+        auto root = std::make_unique<Element>();
+        if (!at(u'<') || !readElement(*root, 0))
+            return nullptr;
+        if (!skipMisc() || m_i != m_s.size())
+            return nullptr;
+        return root;
+    }
+
+private:
+    bool at(char16_t c) const { return m_i < m_s.size() && m_s[m_i] == c; }
+    bool startsHere(QStringView what) const { return QStringView(m_s).mid(m_i).startsWith(what); }
+    static bool isSpace(QChar c) { return c == u' ' || c == u'\t' || c == u'\n'; }
+    void skipSpace()
+    {
+        while (m_i < m_s.size() && isSpace(m_s[m_i]))
+            ++m_i;
+    }
+    // Characters XML allows in a document (tab and line feed among the controls).
+    static bool isAllowed(char32_t c)
+    {
+        return c == 0x9 || c == 0xa || (c >= 0x20 && c <= 0xd7ff) || (c >= 0xe000 && c <= 0xfffd) || (c >= 0x10000 && c <= 0x10ffff);
+    }
+
+    bool readDeclaration()
+    {
+        const qsizetype end = m_s.indexOf(u"?>", m_i);
+        if (end < 0)
+            return false;
+        const QStringView decl = QStringView(m_s).mid(m_i, end + 2 - m_i);
+        static const QString plain[] = {QStringLiteral("<?xml version=\"1.0\"?>"),
+                                        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"),
+                                        QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>")};
+        if (std::find(std::begin(plain), std::end(plain), decl) == std::end(plain))
+            return false;
+        m_i = end + 2;
+        return true;
+    }
+
+    bool skipComment()
+    {
+        const qsizetype end = m_s.indexOf(u"--", m_i + 4);
+        if (end < 0 || !QStringView(m_s).mid(end).startsWith(u"-->"))
+            return false;
+        m_i = end + 3;
+        return true;
+    }
+
+    // White space and comments around the root element.
+    bool skipMisc()
+    {
+        for (;;) {
+            skipSpace();
+            if (!startsHere(u"<!--"))
+                return true;
+            if (!skipComment())
+                return false;
+        }
+    }
+
+    bool readName(QString *name)
+    {
+        const qsizetype start = m_i;
+        while (m_i < m_s.size()) {
+            const char16_t c = m_s[m_i].unicode();
+            const bool letter = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
+            const bool later = (c >= u'0' && c <= u'9') || c == u'-' || c == u'.';
+            if (!letter && !(later && m_i > start))
+                break;
+            ++m_i;
+        }
+        if (m_i == start)
+            return false;
+        *name = m_s.mid(start, m_i - start);
+        return true;
+    }
+
+    // Text up to the next '<' (or the closing quote), references resolved; *sawReference tells
+    // whether one was there.
+    bool readText(char16_t stop, QString *out, bool *sawReference)
+    {
+        while (m_i < m_s.size()) {
+            const QChar c = m_s[m_i];
+            if (c == stop)
+                return true;
+            if (c == u'<')
+                return false; // in an attribute
+            if (c == u'&') {
+                const qsizetype semi = m_s.indexOf(u';', m_i);
+                if (semi < 0 || semi - m_i > 12)
+                    return false;
+                const QStringView ref = QStringView(m_s).mid(m_i + 1, semi - m_i - 1);
+                char32_t value = 0;
+                if (ref == u"amp")
+                    value = u'&';
+                else if (ref == u"lt")
+                    value = u'<';
+                else if (ref == u"gt")
+                    value = u'>';
+                else if (ref == u"quot")
+                    value = u'"';
+                else if (ref == u"apos")
+                    value = u'\'';
+                else if (ref.startsWith(u'#')) {
+                    bool ok = false;
+                    const uint n = ref.startsWith(u"#x") ? ref.mid(2).toUInt(&ok, 16) : ref.mid(1).toUInt(&ok, 10);
+                    if (!ok || !isAllowed(n) || ref.contains(u'+') || ref.contains(u'-') || ref.contains(u' '))
+                        return false;
+                    value = n;
+                } else {
+                    return false;
+                }
+                out->append(QChar::fromUcs4(value));
+                *sawReference = true;
+                m_i = semi + 1;
+                continue;
+            }
+            if (c == u'>' && stop == u'<' && m_i >= 2 && QStringView(m_s).mid(m_i - 2, 3) == u"]]>")
+                return false;
+            if (c.isSurrogate()) {
+                if (!c.isHighSurrogate() || m_i + 1 >= m_s.size() || !m_s[m_i + 1].isLowSurrogate())
+                    return false;
+                out->append(c);
+                out->append(m_s[++m_i]);
+                ++m_i;
+                continue;
+            }
+            if (!isAllowed(c.unicode()))
+                return false;
+            // An attribute's tab or line feed reads as a space.
+            out->append(stop != u'<' && isSpace(c) ? QChar(u' ') : c);
+            ++m_i;
+        }
+        return false;
+    }
+
+    bool readElement(Element &e, size_t depth)
+    {
+        if (depth >= kDeepestNesting)
+            return false;
+        ++m_i; // '<'
+        if (!readName(&e.tag))
+            return false;
+        for (;;) {
+            const qsizetype before = m_i;
+            skipSpace();
+            if (startsHere(u"/>")) {
+                m_i += 2;
+                e.line = line();
+                return true;
+            }
+            if (at(u'>')) {
+                ++m_i;
+                e.line = line();
+                break;
+            }
+            if (m_i == before)
+                return false; // attributes are set apart by white space
+            QString name;
+            if (!readName(&name))
+                return false;
+            skipSpace();
+            if (!at(u'='))
+                return false;
+            ++m_i;
+            skipSpace();
+            if (!at(u'"') && !at(u'\''))
+                return false;
+            const char16_t quote = m_s[m_i++].unicode();
+            QString value;
+            bool sawReference = false;
+            if (!readText(quote, &value, &sawReference))
+                return false;
+            ++m_i; // the closing quote
+            for (const auto &a : e.attributes)
+                if (a.first == name)
+                    return false;
+            e.attributes.append({name, value});
+        }
+        for (;;) {
+            QString run;
+            bool sawReference = false;
+            if (!readText(u'<', &run, &sawReference))
+                return false;
+            bool blank = true;
+            for (QChar c : run)
+                blank = blank && isSpace(c);
+            if (blank && sawReference)
+                return false; // white space written as references: left to the full reader
+            if (!blank)
+                e.text += run;
+            if (startsHere(u"</")) {
+                m_i += 2;
+                QString name;
+                if (!readName(&name) || name != e.tag)
+                    return false;
+                skipSpace();
+                if (!at(u'>'))
+                    return false;
+                ++m_i;
+                return true;
+            }
+            if (startsHere(u"<!--")) {
+                if (!skipComment())
+                    return false;
+                continue;
+            }
+            if (startsHere(u"<!") || startsHere(u"<?"))
+                return false;
+            e.children.emplace_back();
+            if (!readElement(e.children.back(), depth + 1))
+                return false;
+        }
+    }
+
+    // The line of the current position (for the check's messages), counted on from the last.
+    qint64 line()
+    {
+        m_line += QStringView(m_s).mid(m_lineAt, m_i - m_lineAt).count(u'\n');
+        m_lineAt = m_i;
+        return m_line;
+    }
+
+    const QString &m_s;
+    qsizetype m_i = 0;
+    qsizetype m_lineAt = 0;
+    qint64 m_line = 1;
+};
+
 // The elements of a description, or null with *why telling what is not well-formed.
 std::unique_ptr<Element> parseElements(const QByteArray &uiText, QString *why = nullptr)
 {
+    const QString text = QString::fromUtf8(uiText);
+    if (std::unique_ptr<Element> plain = PlainXmlReader(text).read())
+        return plain;
     QXmlStreamReader xml(uiText);
     auto root = std::make_unique<Element>();
     std::vector<Element *> open; // ancestors only: their children lists do not grow meanwhile
