@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <QPointer>
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -170,6 +173,70 @@ TEST_F(InterfaceBuilderParityTest, EveryDescriptionOfTheLibraryBuildsAsQtsLoader
                                    "JWPrintPanelSpacer.ui", "JWCopies.ui", "JWPageRange.ui"})
         EXPECT_FALSE(leftToQt.contains(QLatin1String(firstFrame))) << firstFrame;
     std::printf("left to Qt's loader: %s\n", qPrintable(leftToQt.join(u' ')));
+}
+
+
+// A controller with one outlet, so that two loads of one description can be told apart.
+class NameFieldController : public HXViewController {
+public:
+    NameFieldController() { bindOutlet("nameField", &field); }
+    QPointer<QLineEdit> field;
+};
+
+QByteArray nameFieldDescription(const char *placeholder)
+{
+    return QByteArray(R"(<?xml version="1.0" encoding="UTF-8"?><ui version="4.0"><class>Row</class>)"
+                      R"(<widget class="QWidget" name="row"><layout class="QHBoxLayout" name="rowLayout"><item>)"
+                      R"(<widget class="QLineEdit" name="nameField"><property name="placeholderText"><string>)")
+        + placeholder + "</string></property></widget></item></layout></widget></ui>";
+}
+
+TEST_F(InterfaceBuilderParityTest, OneDescriptionLoadedForTwoOwnersGivesEachItsOwnWidgets)
+{
+    fendrel::test::TemporaryBundle files;
+    ASSERT_TRUE(files.write(QStringLiteral("ui/NameRow.ui"), nameFieldDescription("Name")));
+    HXBundle *bundle = files.registerAs(QStringLiteral("com.fendrel.test.parity.owners"));
+    ASSERT_NE(bundle, nullptr);
+    NameFieldController first, second;
+    std::unique_ptr<QWidget> a(HXInterfaceLoader::load(QStringLiteral("ui/NameRow"), bundle, &first));
+    std::unique_ptr<QWidget> b(HXInterfaceLoader::load(QStringLiteral("ui/NameRow"), bundle, &second));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(first.field, nullptr);
+    ASSERT_NE(second.field, nullptr);
+    EXPECT_NE(first.field.data(), second.field.data());
+    EXPECT_EQ(first.field->window(), a.get());
+    EXPECT_EQ(second.field->window(), b.get());
+    EXPECT_EQ(first.viewIfLoaded(), a.get());
+    EXPECT_EQ(second.viewIfLoaded(), b.get());
+    // What one owner does to its widgets stays with it.
+    first.field->setText(QStringLiteral("typed"));
+    EXPECT_EQ(second.field->text().toStdString(), "");
+    EXPECT_EQ(second.field->placeholderText().toStdString(), "Name");
+}
+
+TEST_F(InterfaceBuilderParityTest, ADescriptionFileChangedOnDiskIsReadAnew)
+{
+    fendrel::test::TemporaryBundle files;
+    ASSERT_TRUE(files.write(QStringLiteral("ui/NameRow.ui"), nameFieldDescription("Before")));
+    HXBundle *bundle = files.registerAs(QStringLiteral("com.fendrel.test.parity.changed"));
+    ASSERT_NE(bundle, nullptr);
+    NameFieldController before;
+    std::unique_ptr<QWidget> a(HXInterfaceLoader::load(QStringLiteral("ui/NameRow"), bundle, &before));
+    ASSERT_NE(before.field, nullptr);
+    EXPECT_EQ(before.field->placeholderText().toStdString(), "Before");
+
+    ASSERT_TRUE(files.write(QStringLiteral("ui/NameRow.ui"), nameFieldDescription("After")));
+    NameFieldController after;
+    std::unique_ptr<QWidget> b(HXInterfaceLoader::load(QStringLiteral("ui/NameRow"), bundle, &after));
+    ASSERT_NE(after.field, nullptr);
+    EXPECT_EQ(after.field->placeholderText().toStdString(), "After");
+
+    // Damaged in place: refused, as a new text is checked anew.
+    ASSERT_TRUE(files.write(QStringLiteral("ui/NameRow.ui"), QByteArray("<ui><widget class=\"QWidget\" name=\"row\">")));
+    QString error;
+    EXPECT_EQ(HXInterfaceLoader::load(QStringLiteral("ui/NameRow"), bundle, nullptr, nullptr, &error), nullptr);
+    EXPECT_TRUE(error.contains(QLatin1String("not well-formed"))) << qPrintable(error);
 }
 
 } // namespace
