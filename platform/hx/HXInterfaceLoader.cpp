@@ -12,7 +12,34 @@
 #include "HXViewController.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDockWidget>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpacerItem>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QToolBox>
+#include <QToolButton>
+#include <QWizard>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
@@ -30,6 +57,8 @@
 #include <QSet>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+#include <atomic>
 #include <memory>
 #include <vector>
 #include <mutex>
@@ -120,28 +149,9 @@ std::unique_ptr<Builder> makeBuilder()
     return builder;
 }
 
-// The widget and layout classes Qt's loader offers, found once per process.
-struct QtClasses {
-    QSet<QString> widgets;
-    QSet<QString> layouts;
-};
-
-const QtClasses &qtClasses()
-{
-    static const QtClasses classes = [] {
-        const std::unique_ptr<Builder> builder = makeBuilder();
-        QtClasses c;
-        for (const QString &w : builder->availableWidgets())
-            c.widgets.insert(w);
-        for (const QString &l : builder->availableLayouts())
-            c.layouts.insert(l);
-        return c;
-    }();
-    return classes;
-}
-
-// Builders are costly to make and a load may start another
-// (a row's description inside a pane's): each load borrows an idle one.
+// Builders are costly to make (each refreshes every plug-in factory of the process) and a load
+// may start another (a row's description inside a pane's, once the pane's widgets are made):
+// each load borrows an idle one for Qt's part of the work only, so one builder serves a process.
 class BorrowedBuilder {
 public:
     BorrowedBuilder()
@@ -176,11 +186,47 @@ private:
     std::unique_ptr<Builder> m_builder;
 };
 
-// Descriptions of bundles already found sound: each is checked once per process. Classes are
-// only ever added to the registry, so a description once sound stays sound.
+// The widget and layout classes Qt's loader offers, found once per process.
+struct QtClasses {
+    QSet<QString> widgets;
+    QSet<QString> layouts;
+};
+
+const QtClasses &qtClasses()
+{
+    static const QtClasses classes = [] {
+        BorrowedBuilder builder; // then left idle for the first load
+        QtClasses c;
+        for (const QString &w : builder->availableWidgets())
+            c.widgets.insert(w);
+        for (const QString &l : builder->availableLayouts())
+            c.layouts.insert(l);
+        return c;
+    }();
+    return classes;
+}
+
+// The text of a compiled-in description (a resource root under ":/") never changes while the
+// process runs: read once, then kept (with the lookup of its file).
+struct ResourceTexts {
+    std::mutex mutex;
+    QHash<QString, QByteArray> texts;
+};
+
+ResourceTexts &resourceTexts()
+{
+    static auto *texts = new ResourceTexts;
+    return *texts;
+}
+
+struct Description;
+
+// Descriptions of bundles already found sound: each is checked and parsed once per process.
+// Classes are only ever added to the registry, so a description once sound stays sound. Keyed
+// by the text itself, so a description file changed on disk is checked and parsed anew.
 struct CheckedDescriptions {
     std::mutex mutex;
-    QSet<QByteArray> sound;
+    QHash<QByteArray, std::shared_ptr<Description>> sound;
 };
 
 CheckedDescriptions &checkedDescriptions()
@@ -191,80 +237,925 @@ CheckedDescriptions &checkedDescriptions()
 
 } // namespace
 
-bool HXInterfaceLoader::checkDescription(const QByteArray &uiText, QString *why)
+namespace {
+
+// A description's elements, parsed once: the loader builds the widgets itself from these for the
+// part of the format this system's descriptions use, which spares a parse by Qt's loader at
+// every load (most of a load's time) and the builder that loader needs.
+struct Element {
+    QString tag;
+    QList<QPair<QString, QString>> attributes;
+    QString text; // the character data directly inside, runs of only white space left out
+    std::vector<Element> children;
+    qint64 line = 0;
+
+    QString attribute(QStringView name) const
+    {
+        for (const auto &a : attributes)
+            if (a.first == name)
+                return a.second;
+        return {};
+    }
+    bool hasAttribute(QStringView name) const
+    {
+        for (const auto &a : attributes)
+            if (a.first == name)
+                return true;
+        return false;
+    }
+    const Element *child(QStringView childTag) const
+    {
+        for (const Element &c : children)
+            if (c.tag == childTag)
+                return &c;
+        return nullptr;
+    }
+    int number(QStringView childTag) const
+    {
+        const Element *c = child(childTag);
+        return c ? c->text.toInt() : 0;
+    }
+};
+
+constexpr size_t kDeepestNesting = 256;
+
+// A reader for the plain XML descriptions are written in: elements, attributes, character data,
+// the predefined entities and character references, comments and an XML declaration naming
+// UTF-8. It gives what QXmlStreamReader gives for such a text, several times faster. Anything
+// else (a document type, CDATA, processing instructions, a carriage return, another encoding)
+// and every error are left to QXmlStreamReader, so what is refused, and why, stays its own.
+class PlainXmlReader {
+public:
+    explicit PlainXmlReader(const QString &text)
+        : m_s(text)
+    {
+    }
+
+    // The elements, or null when the text is not plain (or not well-formed).
+    std::unique_ptr<Element> read()
+    {
+        if (m_s.contains(u'\r') || m_s.contains(QChar::ReplacementCharacter) || m_s.startsWith(QChar(0xfeff)))
+            return nullptr;
+        if (startsHere(u"<?xml ") && !readDeclaration())
+            return nullptr;
+        if (!skipMisc())
+            return nullptr;
+        auto root = std::make_unique<Element>();
+        if (!at(u'<') || !readElement(*root, 0))
+            return nullptr;
+        if (!skipMisc() || m_i != m_s.size())
+            return nullptr;
+        return root;
+    }
+
+private:
+    bool at(char16_t c) const { return m_i < m_s.size() && m_s[m_i] == c; }
+    bool startsHere(QStringView what) const { return QStringView(m_s).mid(m_i).startsWith(what); }
+    static bool isSpace(QChar c) { return c == u' ' || c == u'\t' || c == u'\n'; }
+    void skipSpace()
+    {
+        while (m_i < m_s.size() && isSpace(m_s[m_i]))
+            ++m_i;
+    }
+    // Characters XML allows in a document (tab and line feed among the controls).
+    static bool isAllowed(char32_t c)
+    {
+        return c == 0x9 || c == 0xa || (c >= 0x20 && c <= 0xd7ff) || (c >= 0xe000 && c <= 0xfffd) || (c >= 0x10000 && c <= 0x10ffff);
+    }
+
+    bool readDeclaration()
+    {
+        const qsizetype end = m_s.indexOf(u"?>", m_i);
+        if (end < 0)
+            return false;
+        const QStringView decl = QStringView(m_s).mid(m_i, end + 2 - m_i);
+        static const QString plain[] = {QStringLiteral("<?xml version=\"1.0\"?>"),
+                                        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"),
+                                        QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>")};
+        if (std::find(std::begin(plain), std::end(plain), decl) == std::end(plain))
+            return false;
+        m_i = end + 2;
+        return true;
+    }
+
+    bool skipComment()
+    {
+        const qsizetype end = m_s.indexOf(u"--", m_i + 4);
+        if (end < 0 || !QStringView(m_s).mid(end).startsWith(u"-->"))
+            return false;
+        m_i = end + 3;
+        return true;
+    }
+
+    // White space and comments around the root element.
+    bool skipMisc()
+    {
+        for (;;) {
+            skipSpace();
+            if (!startsHere(u"<!--"))
+                return true;
+            if (!skipComment())
+                return false;
+        }
+    }
+
+    bool readName(QString *name)
+    {
+        const qsizetype start = m_i;
+        while (m_i < m_s.size()) {
+            const char16_t c = m_s[m_i].unicode();
+            const bool letter = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
+            const bool later = (c >= u'0' && c <= u'9') || c == u'-' || c == u'.';
+            if (!letter && !(later && m_i > start))
+                break;
+            ++m_i;
+        }
+        if (m_i == start)
+            return false;
+        *name = m_s.mid(start, m_i - start);
+        return true;
+    }
+
+    // Text up to the next '<' (or the closing quote), references resolved; *sawReference tells
+    // whether one was there.
+    bool readText(char16_t stop, QString *out, bool *sawReference)
+    {
+        while (m_i < m_s.size()) {
+            const QChar c = m_s[m_i];
+            if (c == stop)
+                return true;
+            if (c == u'<')
+                return false; // in an attribute
+            if (c == u'&') {
+                const qsizetype semi = m_s.indexOf(u';', m_i);
+                if (semi < 0 || semi - m_i > 12)
+                    return false;
+                const QStringView ref = QStringView(m_s).mid(m_i + 1, semi - m_i - 1);
+                char32_t value = 0;
+                if (ref == u"amp")
+                    value = u'&';
+                else if (ref == u"lt")
+                    value = u'<';
+                else if (ref == u"gt")
+                    value = u'>';
+                else if (ref == u"quot")
+                    value = u'"';
+                else if (ref == u"apos")
+                    value = u'\'';
+                else if (ref.startsWith(u'#')) {
+                    bool ok = false;
+                    const uint n = ref.startsWith(u"#x") ? ref.mid(2).toUInt(&ok, 16) : ref.mid(1).toUInt(&ok, 10);
+                    if (!ok || !isAllowed(n) || ref.contains(u'+') || ref.contains(u'-') || ref.contains(u' '))
+                        return false;
+                    value = n;
+                } else {
+                    return false;
+                }
+                out->append(QChar::fromUcs4(value));
+                *sawReference = true;
+                m_i = semi + 1;
+                continue;
+            }
+            if (c == u'>' && stop == u'<' && m_i >= 2 && QStringView(m_s).mid(m_i - 2, 3) == u"]]>")
+                return false;
+            if (c.isSurrogate()) {
+                if (!c.isHighSurrogate() || m_i + 1 >= m_s.size() || !m_s[m_i + 1].isLowSurrogate())
+                    return false;
+                out->append(c);
+                out->append(m_s[++m_i]);
+                ++m_i;
+                continue;
+            }
+            if (!isAllowed(c.unicode()))
+                return false;
+            // An attribute's tab or line feed reads as a space.
+            out->append(stop != u'<' && isSpace(c) ? QChar(u' ') : c);
+            ++m_i;
+        }
+        return false;
+    }
+
+    bool readElement(Element &e, size_t depth)
+    {
+        if (depth >= kDeepestNesting)
+            return false;
+        ++m_i; // '<'
+        if (!readName(&e.tag))
+            return false;
+        for (;;) {
+            const qsizetype before = m_i;
+            skipSpace();
+            if (startsHere(u"/>")) {
+                m_i += 2;
+                e.line = line();
+                return true;
+            }
+            if (at(u'>')) {
+                ++m_i;
+                e.line = line();
+                break;
+            }
+            if (m_i == before)
+                return false; // attributes are set apart by white space
+            QString name;
+            if (!readName(&name))
+                return false;
+            skipSpace();
+            if (!at(u'='))
+                return false;
+            ++m_i;
+            skipSpace();
+            if (!at(u'"') && !at(u'\''))
+                return false;
+            const char16_t quote = m_s[m_i++].unicode();
+            QString value;
+            bool sawReference = false;
+            if (!readText(quote, &value, &sawReference))
+                return false;
+            ++m_i; // the closing quote
+            for (const auto &a : e.attributes)
+                if (a.first == name)
+                    return false;
+            e.attributes.append({name, value});
+        }
+        for (;;) {
+            QString run;
+            bool sawReference = false;
+            if (!readText(u'<', &run, &sawReference))
+                return false;
+            bool blank = true;
+            for (QChar c : run)
+                blank = blank && isSpace(c);
+            if (blank && sawReference)
+                return false; // white space written as references: left to the full reader
+            if (!blank)
+                e.text += run;
+            if (startsHere(u"</")) {
+                m_i += 2;
+                QString name;
+                if (!readName(&name) || name != e.tag)
+                    return false;
+                skipSpace();
+                if (!at(u'>'))
+                    return false;
+                ++m_i;
+                return true;
+            }
+            if (startsHere(u"<!--")) {
+                if (!skipComment())
+                    return false;
+                continue;
+            }
+            if (startsHere(u"<!") || startsHere(u"<?"))
+                return false;
+            e.children.emplace_back();
+            if (!readElement(e.children.back(), depth + 1))
+                return false;
+        }
+    }
+
+    // The line of the current position (for the check's messages), counted on from the last.
+    qint64 line()
+    {
+        m_line += QStringView(m_s).mid(m_lineAt, m_i - m_lineAt).count(u'\n');
+        m_lineAt = m_i;
+        return m_line;
+    }
+
+    const QString &m_s;
+    qsizetype m_i = 0;
+    qsizetype m_lineAt = 0;
+    qint64 m_line = 1;
+};
+
+// The elements of a description, or null with *why telling what is not well-formed.
+std::unique_ptr<Element> parseElements(const QByteArray &uiText, QString *why = nullptr)
 {
-    const QtClasses &qt = qtClasses();
-    QSet<QString> declared;
-    const auto knownWidget = [&qt, &declared](const QString &cls) {
-        return qt.widgets.contains(cls) || declared.contains(cls) || isWidgetClassRegistered(cls);
+    const QString text = QString::fromUtf8(uiText);
+    if (std::unique_ptr<Element> plain = PlainXmlReader(text).read())
+        return plain;
+    QXmlStreamReader xml(uiText);
+    auto root = std::make_unique<Element>();
+    std::vector<Element *> open; // ancestors only: their children lists do not grow meanwhile
+    bool sawRoot = false;
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            // The elements are walked by recursion: a nesting no description has is refused.
+            if (open.size() >= kDeepestNesting) {
+                if (why)
+                    *why = QStringLiteral("elements nested deeper than %1 (line %2)").arg(kDeepestNesting).arg(xml.lineNumber());
+                return nullptr;
+            }
+            Element *e = root.get();
+            if (!open.empty()) {
+                open.back()->children.emplace_back();
+                e = &open.back()->children.back();
+            }
+            sawRoot = true;
+            e->tag = xml.name().toString();
+            e->line = xml.lineNumber();
+            const QXmlStreamAttributes attributes = xml.attributes();
+            e->attributes.reserve(attributes.size());
+            for (const QXmlStreamAttribute &a : attributes)
+                e->attributes.append({a.name().toString(), a.value().toString()});
+            open.push_back(e);
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            open.pop_back();
+            break;
+        case QXmlStreamReader::Characters:
+            if (!open.empty() && !xml.isWhitespace())
+                open.back()->text += xml.text();
+            break;
+        default:
+            break;
+        }
+    }
+    if (xml.hasError()) {
+        if (why)
+            *why = QStringLiteral("not well-formed XML (line %1): %2").arg(xml.lineNumber()).arg(xml.errorString());
+        return nullptr;
+    }
+    if (!sawRoot) {
+        if (why)
+            *why = QStringLiteral("empty");
+        return nullptr;
+    }
+    return root;
+}
+
+bool onlyAttributes(const Element &e, std::initializer_list<QStringView> allowed)
+{
+    for (const auto &a : e.attributes)
+        if (std::find(allowed.begin(), allowed.end(), QStringView(a.first)) == allowed.end())
+            return false;
+    return true;
+}
+
+bool onlyChildren(const Element &e, std::initializer_list<QStringView> allowed)
+{
+    for (const Element &c : e.children)
+        if (std::find(allowed.begin(), allowed.end(), QStringView(c.tag)) == allowed.end())
+            return false;
+    return true;
+}
+
+const QHash<QString, Qt::AlignmentFlag> &itemAlignments()
+{
+    static const QHash<QString, Qt::AlignmentFlag> names = {
+        {QStringLiteral("Qt::AlignLeft"), Qt::AlignLeft},       {QStringLiteral("Qt::AlignRight"), Qt::AlignRight},
+        {QStringLiteral("Qt::AlignHCenter"), Qt::AlignHCenter}, {QStringLiteral("Qt::AlignJustify"), Qt::AlignJustify},
+        {QStringLiteral("Qt::AlignTop"), Qt::AlignTop},         {QStringLiteral("Qt::AlignBottom"), Qt::AlignBottom},
+        {QStringLiteral("Qt::AlignVCenter"), Qt::AlignVCenter},
     };
+    return names;
+}
+
+bool coversString(const Element &s)
+{
+    return s.children.empty() && onlyAttributes(s, {u"notr", u"comment", u"extracomment"});
+}
+
+bool coversProperty(const Element &p)
+{
+    if (!onlyAttributes(p, {u"name", u"stdset"}) || p.children.size() != 1)
+        return false;
+    const QString name = p.attribute(u"name");
+    // A label's buddy is set once every widget exists, and these choose among rows a widget
+    // holds: Qt's loader handles them.
+    if (name == u"buddy" || name == u"currentIndex" || name == u"currentRow")
+        return false;
+    const Element &v = p.children.front();
+    if (v.tag == u"string")
+        return coversString(v);
+    if (v.tag == u"number" || v.tag == u"double" || v.tag == u"bool" || v.tag == u"enum" || v.tag == u"set")
+        return v.children.empty() && v.attributes.isEmpty();
+    if (v.tag == u"size")
+        return onlyChildren(v, {u"width", u"height"});
+    if (v.tag == u"rect")
+        return onlyChildren(v, {u"x", u"y", u"width", u"height"});
+    if (v.tag == u"sizepolicy")
+        return onlyChildren(v, {u"horstretch", u"verstretch"}) && v.hasAttribute(u"hsizetype") && v.hasAttribute(u"vsizetype");
+    if (v.tag == u"stringlist") {
+        for (const Element &s : v.children)
+            if (s.tag != u"string" || !coversString(s))
+                return false;
+        return onlyAttributes(v, {u"notr", u"comment", u"extracomment"});
+    }
+    return false;
+}
+
+bool coversProperties(const Element &e)
+{
+    for (const Element &c : e.children)
+        if (c.tag == u"property" && !coversProperty(c))
+            return false;
+    return true;
+}
+
+bool coversWidget(const Element &w);
+
+// The layout classes the own builder makes (all of them Qt's loader's too).
+const QSet<QString> &ownLayoutClasses()
+{
+    static const QSet<QString> layouts = {QStringLiteral("QHBoxLayout"), QStringLiteral("QVBoxLayout"),
+                                          QStringLiteral("QGridLayout"), QStringLiteral("QFormLayout")};
+    return layouts;
+}
+
+bool coversLayout(const Element &l)
+{
+    if (!onlyAttributes(l, {u"class", u"name"}) || !ownLayoutClasses().contains(l.attribute(u"class"))
+        || !onlyChildren(l, {u"property", u"item"}) || !coversProperties(l))
+        return false;
+    for (const Element &item : l.children) {
+        if (item.tag != u"item")
+            continue;
+        if (!onlyAttributes(item, {u"row", u"column", u"rowspan", u"colspan", u"alignment"}) || item.children.size() != 1)
+            return false;
+        for (const QString &flag : item.attribute(u"alignment").split(u'|', Qt::SkipEmptyParts))
+            if (!itemAlignments().contains(flag))
+                return false;
+        const Element &inner = item.children.front();
+        if (inner.tag == u"widget") {
+            if (!coversWidget(inner))
+                return false;
+        } else if (inner.tag == u"layout") {
+            if (!coversLayout(inner))
+                return false;
+        } else if (inner.tag == u"spacer") {
+            if (!onlyAttributes(inner, {u"name"}) || !onlyChildren(inner, {u"property"}) || !coversProperties(inner))
+                return false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool coversWidget(const Element &w)
+{
+    if (!onlyAttributes(w, {u"class", u"name"}) || !onlyChildren(w, {u"property", u"widget", u"layout"})
+        || !coversProperties(w))
+        return false;
+    int layouts = 0;
+    for (const Element &c : w.children) {
+        if (c.tag == u"widget" && !coversWidget(c))
+            return false;
+        if (c.tag == u"layout" && (++layouts > 1 || !coversLayout(c)))
+            return false;
+    }
+    return true;
+}
+
+// Whether the loader's own builder takes the whole description; else Qt's loader builds it.
+bool ownBuilderCovers(const Element &ui)
+{
+    if (ui.tag != u"ui" || !onlyChildren(ui, {u"class", u"widget", u"customwidgets", u"resources", u"connections"}))
+        return false;
+    int widgets = 0;
+    for (const Element &c : ui.children) {
+        if ((c.tag == u"resources" || c.tag == u"connections") && !c.children.empty())
+            return false;
+        if (c.tag == u"customwidgets") {
+            for (const Element &cw : c.children)
+                if (cw.tag != u"customwidget" || !onlyChildren(cw, {u"class", u"extends", u"header"}))
+                    return false;
+        }
+        if (c.tag == u"widget" && (++widgets > 1 || !coversWidget(c)))
+            return false;
+    }
+    return widgets == 1;
+}
+
+// The toolkit classes the own builder makes, as Qt's loader would (a new widget of that class
+// with the parent given); every one of them is a class Qt's loader offers too.
+const QHash<QString, HXInterfaceLoader::WidgetFactory> &qtWidgetFactories()
+{
+    static const QHash<QString, HXInterfaceLoader::WidgetFactory> factories = [] {
+        QHash<QString, HXInterfaceLoader::WidgetFactory> f;
+        const auto add = [&f]<class W>(const char *name, W *) {
+            f.insert(QString::fromLatin1(name), [](QWidget *p) -> QWidget * { return new W(p); });
+        };
+        add("QWidget", static_cast<QWidget *>(nullptr));
+        add("QLabel", static_cast<QLabel *>(nullptr));
+        add("QLineEdit", static_cast<QLineEdit *>(nullptr));
+        add("QPushButton", static_cast<QPushButton *>(nullptr));
+        add("QToolButton", static_cast<QToolButton *>(nullptr));
+        add("QCheckBox", static_cast<QCheckBox *>(nullptr));
+        add("QRadioButton", static_cast<QRadioButton *>(nullptr));
+        add("QFrame", static_cast<QFrame *>(nullptr));
+        add("QSpinBox", static_cast<QSpinBox *>(nullptr));
+        add("QDoubleSpinBox", static_cast<QDoubleSpinBox *>(nullptr));
+        add("QScrollArea", static_cast<QScrollArea *>(nullptr));
+        add("QProgressBar", static_cast<QProgressBar *>(nullptr));
+        add("QComboBox", static_cast<QComboBox *>(nullptr));
+        add("QListWidget", static_cast<QListWidget *>(nullptr));
+        add("QTableWidget", static_cast<QTableWidget *>(nullptr));
+        add("QGroupBox", static_cast<QGroupBox *>(nullptr));
+        add("QPlainTextEdit", static_cast<QPlainTextEdit *>(nullptr));
+        add("QTextEdit", static_cast<QTextEdit *>(nullptr));
+        add("QAbstractScrollArea", static_cast<QAbstractScrollArea *>(nullptr));
+        add("QSplitter", static_cast<QSplitter *>(nullptr));
+        return f;
+    }();
+    return factories;
+}
+
+class OwnBuilder {
+public:
+    explicit OwnBuilder(const Element &ui)
+        : m_ui(ui)
+    {
+        if (const Element *c = ui.child(u"class"))
+            m_context = c->text.toUtf8();
+        if (const Element *custom = ui.child(u"customwidgets"))
+            for (const Element &cw : custom->children)
+                if (const Element *cls = cw.child(u"class"))
+                    m_extends.insert(cls->text.trimmed(), cw.child(u"extends") ? cw.child(u"extends")->text.trimmed() : QString());
+    }
+
+    // The root widget, or null (nothing left behind) when a part needs Qt's loader after all.
+    QWidget *build(QWidget *parent)
+    {
+        const Element *w = m_ui.child(u"widget");
+        QWidget *root = w ? buildWidget(*w, parent, true) : nullptr;
+        if (m_failed) {
+            delete root;
+            return nullptr;
+        }
+        return root;
+    }
+
+private:
+    QWidget *makeWidget(const QString &className, QWidget *parent, int depth = 0)
+    {
+        HXInterfaceLoader::WidgetFactory factory;
+        {
+            Registry &r = registry();
+            QMutexLocker locker(&r.mutex);
+            factory = r.widgets.value(className);
+        }
+        if (!factory)
+            factory = qtWidgetFactories().value(className);
+        if (factory)
+            return factory(parent);
+        // A class the file declares over another stands in as that one, as in Qt's loader.
+        const auto it = m_extends.constFind(className);
+        if (it != m_extends.constEnd() && !it->isEmpty() && depth < 8)
+            return makeWidget(*it, parent, depth + 1);
+        return nullptr;
+    }
+
+    QString text(const Element &s) const
+    {
+        const QString notr = s.attribute(u"notr");
+        if (notr == u"true" || notr == u"yes")
+            return s.text;
+        return QCoreApplication::translate(m_context.constData(), s.text.toUtf8().constData(),
+                                           s.hasAttribute(u"comment") ? s.attribute(u"comment").toUtf8().constData() : nullptr);
+    }
+
+    // The value of a property as Qt's loader makes it for an object of class meta; invalid when
+    // it sets nothing.
+    QVariant value(const QMetaObject *meta, const QString &name, const Element &v)
+    {
+        if (v.tag == u"string")
+            return text(v);
+        if (v.tag == u"number")
+            return v.text.toInt();
+        if (v.tag == u"double")
+            return v.text.toDouble();
+        if (v.tag == u"bool")
+            return v.text == u"true";
+        if (v.tag == u"size")
+            return QSize(v.number(u"width"), v.number(u"height"));
+        if (v.tag == u"rect")
+            return QRect(v.number(u"x"), v.number(u"y"), v.number(u"width"), v.number(u"height"));
+        if (v.tag == u"sizepolicy") {
+            const QMetaEnum policies = QMetaEnum::fromType<QSizePolicy::Policy>();
+            const auto policy = [&policies](const QString &key) {
+                const int p = policies.keyToValue(key.toLatin1().constData());
+                return static_cast<QSizePolicy::Policy>(p == -1 ? policies.value(0) : p);
+            };
+            QSizePolicy sp;
+            sp.setHorizontalStretch(v.number(u"horstretch"));
+            sp.setVerticalStretch(v.number(u"verstretch"));
+            sp.setHorizontalPolicy(policy(v.attribute(u"hsizetype")));
+            sp.setVerticalPolicy(policy(v.attribute(u"vsizetype")));
+            return QVariant::fromValue(sp);
+        }
+        if (v.tag == u"stringlist") {
+            QStringList list;
+            const bool notr = v.attribute(u"notr") == u"true" || v.attribute(u"notr") == u"yes";
+            for (const Element &s : v.children)
+                list << (notr ? s.text : text(s));
+            return list;
+        }
+        // enum and set: by the property's own enumerator; a name the class does not have sets nothing.
+        const int index = meta->indexOfProperty(name.toUtf8().constData());
+        if (index < 0) {
+            if (!qstrcmp(meta->className(), "QFrame") && name == u"orientation")
+                m_failed = true; // the line special case: left to Qt's loader
+            return {};
+        }
+        const QMetaEnum e = meta->property(index).enumerator();
+        if (!e.isValid()) {
+            m_failed = true;
+            return {};
+        }
+        const QByteArray keys = v.text.toUtf8();
+        return v.tag == u"set" ? e.keysToValue(keys.constData()) : e.keyToValue(keys.constData());
+    }
+
+    void applyProperties(QObject *o, const Element &e, bool isRoot)
+    {
+        for (const Element &p : e.children) {
+            if (p.tag != u"property")
+                continue;
+            const QString name = p.attribute(u"name");
+            const QVariant v = value(o->metaObject(), name, p.children.front());
+            if (!v.isValid())
+                continue;
+            if (isRoot && name == u"geometry")
+                static_cast<QWidget *>(o)->resize(v.toRect().size()); // only the root's size
+            else
+                o->setProperty(name.toUtf8().constData(), v);
+        }
+    }
+
+    QWidget *buildWidget(const Element &e, QWidget *parent, bool isRoot = false)
+    {
+        QWidget *w = makeWidget(e.attribute(u"class"), parent);
+        // Containers that take their pages in ways of their own are Qt's loader's.
+        if (!w || qobject_cast<QStackedWidget *>(w) || qobject_cast<QTabWidget *>(w) || qobject_cast<QToolBox *>(w)
+            || qobject_cast<QMainWindow *>(w) || qobject_cast<QDockWidget *>(w) || qobject_cast<QMdiArea *>(w)
+            || qobject_cast<QWizard *>(w) || qobject_cast<QDialog *>(w)) {
+            m_failed = true;
+            return w; // deleted with the root
+        }
+        w->setObjectName(e.attribute(u"name"));
+        applyProperties(w, e, isRoot);
+        for (const Element &c : e.children)
+            if (c.tag == u"widget" && !m_failed)
+                buildWidget(c, w);
+        for (const Element &c : e.children)
+            if (c.tag == u"layout" && !m_failed)
+                buildLayout(c, nullptr, w);
+        if (auto *scroll = qobject_cast<QScrollArea *>(parent))
+            scroll->setWidget(w);
+        else if (auto *splitter = qobject_cast<QSplitter *>(parent))
+            splitter->addWidget(w);
+        return w;
+    }
+
+    QLayout *makeLayout(const QString &className, QWidget *parent)
+    {
+        if (className == u"QHBoxLayout")
+            return parent ? new QHBoxLayout(parent) : new QHBoxLayout;
+        if (className == u"QVBoxLayout")
+            return parent ? new QVBoxLayout(parent) : new QVBoxLayout;
+        if (className == u"QGridLayout")
+            return parent ? new QGridLayout(parent) : new QGridLayout;
+        return parent ? new QFormLayout(parent) : new QFormLayout;
+    }
+
+    static const Element *propertyNamed(const Element &e, QStringView name)
+    {
+        for (const Element &p : e.children)
+            if (p.tag == u"property" && p.attribute(u"name") == name && !p.children.empty())
+                return &p.children.front();
+        return nullptr;
+    }
+
+    QSpacerItem *buildSpacer(const Element &e)
+    {
+        QSize size(0, 0);
+        auto sizeType = QSizePolicy::Expanding;
+        bool vertical = false;
+        if (const Element *hint = propertyNamed(e, u"sizeHint"); hint && hint->tag == u"size")
+            size = QSize(hint->number(u"width"), hint->number(u"height"));
+        if (const Element *type = propertyNamed(e, u"sizeType"); type && type->tag == u"enum")
+            sizeType = static_cast<QSizePolicy::Policy>(
+                QMetaEnum::fromType<QSizePolicy::Policy>().keyToValue(type->text.toUtf8().constData()));
+        if (const Element *o = propertyNamed(e, u"orientation"); o && o->tag == u"enum")
+            vertical = QMetaEnum::fromType<Qt::Orientation>().keyToValue(o->text.toUtf8().constData()) == Qt::Vertical;
+        return vertical ? new QSpacerItem(size.width(), size.height(), QSizePolicy::Minimum, sizeType)
+                        : new QSpacerItem(size.width(), size.height(), sizeType, QSizePolicy::Minimum);
+    }
+
+    QLayout *buildLayout(const Element &e, QLayout *parentLayout, QWidget *parentWidget)
+    {
+        if (!parentLayout && parentWidget->layout()) {
+            m_failed = true;
+            return nullptr;
+        }
+        QLayout *layout = makeLayout(e.attribute(u"class"), parentLayout ? nullptr : parentWidget);
+        layout->setObjectName(e.attribute(u"name"));
+        if (const Element *margin = propertyNamed(e, u"margin")) {
+            const int m = margin->text.toInt();
+            layout->setContentsMargins(m, m, m, m);
+        } else {
+            int left = -1, top = -1, right = -1, bottom = -1;
+            layout->getContentsMargins(&left, &top, &right, &bottom);
+            if (const Element *p = propertyNamed(e, u"leftMargin"))
+                left = p->text.toInt();
+            if (const Element *p = propertyNamed(e, u"topMargin"))
+                top = p->text.toInt();
+            if (const Element *p = propertyNamed(e, u"rightMargin"))
+                right = p->text.toInt();
+            if (const Element *p = propertyNamed(e, u"bottomMargin"))
+                bottom = p->text.toInt();
+            layout->setContentsMargins(left, top, right, bottom);
+        }
+        auto *grid = qobject_cast<QGridLayout *>(layout);
+        if (const Element *spacing = propertyNamed(e, u"spacing")) {
+            layout->setSpacing(spacing->text.toInt());
+        } else if (grid) {
+            if (const Element *p = propertyNamed(e, u"horizontalSpacing"))
+                grid->setHorizontalSpacing(p->text.toInt());
+            if (const Element *p = propertyNamed(e, u"verticalSpacing"))
+                grid->setVerticalSpacing(p->text.toInt());
+        }
+        applyProperties(layout, e, false);
+        auto *form = qobject_cast<QFormLayout *>(layout);
+        auto *box = qobject_cast<QBoxLayout *>(layout);
+        for (const Element &item : e.children) {
+            if (item.tag != u"item" || m_failed)
+                continue;
+            const Element &inner = item.children.front();
+            const int row = item.attribute(u"row").toInt();
+            const int column = item.attribute(u"column").toInt();
+            const int rowSpan = item.hasAttribute(u"rowspan") ? item.attribute(u"rowspan").toInt() : 1;
+            const int columnSpan = item.hasAttribute(u"colspan") ? item.attribute(u"colspan").toInt() : 1;
+            const QFormLayout::ItemRole role = columnSpan > 1 ? QFormLayout::SpanningRole
+                                               : column == 0  ? QFormLayout::LabelRole
+                                                              : QFormLayout::FieldRole;
+            if (inner.tag == u"widget") {
+                Qt::Alignment alignment;
+                for (const QString &flag : item.attribute(u"alignment").split(u'|', Qt::SkipEmptyParts))
+                    alignment |= itemAlignments().value(flag);
+                QWidget *w = buildWidget(inner, parentWidget);
+                if (!w)
+                    continue;
+                if (grid) {
+                    grid->addWidget(w, row, column, rowSpan, columnSpan, alignment);
+                } else if (form) {
+                    form->setWidget(row, role, w);
+                    if (QLayoutItem *added = form->itemAt(row, role))
+                        added->setAlignment(alignment);
+                } else {
+                    box->addWidget(w, 0, alignment);
+                }
+            } else if (inner.tag == u"layout") {
+                QLayout *l = buildLayout(inner, layout, parentWidget);
+                if (!l)
+                    continue;
+                if (grid)
+                    grid->addLayout(l, row, column, rowSpan, columnSpan);
+                else if (form)
+                    form->setLayout(row, role, l);
+                else
+                    box->addLayout(l);
+            } else {
+                QSpacerItem *spacer = buildSpacer(inner);
+                if (grid)
+                    grid->addItem(spacer, row, column, rowSpan, columnSpan);
+                else if (form)
+                    form->setItem(row, role, spacer);
+                else
+                    box->addItem(spacer);
+            }
+        }
+        return layout;
+    }
+
+    const Element &m_ui;
+    QByteArray m_context;
+    QHash<QString, QString> m_extends;
+    bool m_failed = false;
+};
+
+} // namespace
+
+namespace {
+
+struct Description {
+    std::unique_ptr<Element> elements; // null: built by Qt's loader
+    std::atomic<bool> ownBuilderFailed{false};
+};
+
+bool checkElements(const Element &ui, QString *why);
+
+// A sound description, parsed once: null with *why when it is not.
+std::shared_ptr<Description> describe(const QByteArray &uiText, QString *why)
+{
+    std::unique_ptr<Element> ui = parseElements(uiText, why);
+    if (!ui || !checkElements(*ui, why))
+        return nullptr;
+    auto d = std::make_shared<Description>();
+    if (ownBuilderCovers(*ui))
+        d->elements = std::move(ui);
+    return d;
+}
+
+QWidget *buildWithOwnBuilder(Description &d, QWidget *parent)
+{
+    if (!d.elements || d.ownBuilderFailed)
+        return nullptr;
+    QWidget *root = OwnBuilder(*d.elements).build(parent);
+    if (!root)
+        d.ownBuilderFailed = true;
+    return root;
+}
+
+QWidget *buildWithQtLoader(const QByteArray &uiText, QWidget *parent, const HXBundle *bundle, QString *why)
+{
+    BorrowedBuilder builder;
+    const QString resourceRoot = bundle ? bundle->resourceRoot() : QString();
+    builder->setWorkingDirectory(resourceRoot.isEmpty() ? QDir() : QDir(resourceRoot));
+    QByteArray copy = uiText;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    QWidget *root = builder->load(&buffer, parent);
+    if (!root && why)
+        *why = builder->errorString();
+    return root;
+}
+
+} // namespace
+
+namespace {
+
+template <class F>
+void forEachElement(const Element &e, const F &f)
+{
+    f(e);
+    for (const Element &c : e.children)
+        forEachElement(c, f);
+}
+
+// Whether parsed elements are safe to build: widget classes Qt or this process knows (or the
+// file declares over a known one), layout classes Qt knows, enum and flag names that exist.
+bool checkElements(const Element &ui, QString *why)
+{
     auto refuse = [why](const QString &reason) {
         if (why)
             *why = reason;
         return false;
     };
-
-    // First pass: custom widgets the file declares, each standing on a class that is known.
-    if (uiText.contains("customwidget")) {
-        QXmlStreamReader xml(uiText);
-        QString className, extends;
-        QString *into = nullptr;
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (xml.isStartElement()) {
-                if (xml.name() == u"customwidget") {
-                    className.clear();
-                    extends.clear();
-                } else if (xml.name() == u"class") {
-                    into = &className;
-                } else if (xml.name() == u"extends") {
-                    into = &extends;
+    if (ui.tag != u"ui")
+        return refuse(QStringLiteral("the root element is <%1>, not <ui>").arg(ui.tag));
+    // Qt's own list of classes takes a builder to find: asked only for a class the loader's own
+    // builder does not make.
+    QSet<QString> declared;
+    const auto knownWidget = [&declared](const QString &cls) {
+        return qtWidgetFactories().contains(cls) || declared.contains(cls) || HXInterfaceLoader::isWidgetClassRegistered(cls)
+            || qtClasses().widgets.contains(cls);
+    };
+    const auto knownLayout = [](const QString &cls) {
+        return ownLayoutClasses().contains(cls) || qtClasses().layouts.contains(cls);
+    };
+    // Custom widgets the file declares, each standing on a class that is known.
+    forEachElement(ui, [&](const Element &e) {
+        if (e.tag != u"customwidget")
+            return;
+        const Element *cls = e.child(u"class");
+        const Element *extends = e.child(u"extends");
+        const QString className = cls ? cls->text.trimmed() : QString();
+        const QString base = extends ? extends->text.trimmed() : QString();
+        if (!className.isEmpty() && (base.isEmpty() || knownWidget(base)))
+            declared.insert(className);
+    });
+    QString problem;
+    forEachElement(ui, [&](const Element &e) {
+        if (!problem.isEmpty() || &e == &ui)
+            return;
+        const QString cls = e.attribute(u"class");
+        if (e.tag == u"widget" && !knownWidget(cls)) {
+            problem = QStringLiteral("unknown widget class \"%1\" (line %2)").arg(cls).arg(e.line);
+        } else if (e.tag == u"layout" && !knownLayout(cls)) {
+            problem = QStringLiteral("unknown layout class \"%1\" (line %2)").arg(cls).arg(e.line);
+        } else if (e.tag == u"enum" || e.tag == u"set") {
+            for (const QString &part : e.text.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+                if (!enumValueExists(part.trimmed())) {
+                    problem = QStringLiteral("no such value \"%1\" (line %2)").arg(part.trimmed()).arg(e.line);
+                    break;
                 }
-            } else if (xml.isCharacters() && into) {
-                *into += xml.text().toString().trimmed();
-            } else if (xml.isEndElement()) {
-                into = nullptr;
-                if (xml.name() == u"customwidget" && !className.isEmpty()
-                    && (extends.isEmpty() || knownWidget(extends)))
-                    declared.insert(className);
             }
         }
-        if (xml.hasError())
-            return refuse(QStringLiteral("not well-formed XML (line %1): %2").arg(xml.lineNumber()).arg(xml.errorString()));
-    }
+    });
+    return problem.isEmpty() || refuse(problem);
+}
 
-    QXmlStreamReader xml(uiText);
-    bool sawRoot = false;
-    bool inEnum = false;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement()) {
-            if (!sawRoot) {
-                if (xml.name() != u"ui")
-                    return refuse(QStringLiteral("the root element is <%1>, not <ui>").arg(xml.name()));
-                sawRoot = true;
-                continue;
-            }
-            const QString cls = xml.attributes().value(QLatin1String("class")).toString();
-            if (xml.name() == u"widget" && !knownWidget(cls))
-                return refuse(QStringLiteral("unknown widget class \"%1\" (line %2)").arg(cls).arg(xml.lineNumber()));
-            if (xml.name() == u"layout" && !qt.layouts.contains(cls))
-                return refuse(QStringLiteral("unknown layout class \"%1\" (line %2)").arg(cls).arg(xml.lineNumber()));
-            inEnum = xml.name() == u"enum" || xml.name() == u"set";
-        } else if (xml.isCharacters() && inEnum) {
-            for (const QString &part : xml.text().toString().split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
-                if (!enumValueExists(part.trimmed()))
-                    return refuse(QStringLiteral("no such value \"%1\" (line %2)").arg(part.trimmed()).arg(xml.lineNumber()));
-            }
-        } else if (xml.isEndElement()) {
-            inEnum = false;
-        }
-    }
-    if (xml.hasError())
-        return refuse(QStringLiteral("not well-formed XML (line %1): %2").arg(xml.lineNumber()).arg(xml.errorString()));
-    if (!sawRoot)
-        return refuse(QStringLiteral("empty"));
-    return true;
+} // namespace
+
+bool HXInterfaceLoader::checkDescription(const QByteArray &uiText, QString *why)
+{
+    const std::unique_ptr<Element> ui = parseElements(uiText, why);
+    return ui && checkElements(*ui, why);
 }
 
 namespace {
@@ -568,7 +1459,27 @@ QWidget *HXInterfaceLoader::load(const QString &name, const HXBundle *bundle, HX
     if (!bundle)
         bundle = HXBundle::mainBundle();
     bool found = false;
-    const QByteArray data = bundle ? bundle->dataForResource(name, QStringLiteral("ui"), &found) : QByteArray();
+    QByteArray data;
+    const QString root = bundle ? bundle->resourceRoot() : QString();
+    const bool compiledIn = root.startsWith(QLatin1String(":/"));
+    const QString key = root + u'/' + name;
+    if (compiledIn) {
+        ResourceTexts &cache = resourceTexts();
+        QMutexLocker locker(&cache.mutex);
+        const auto it = cache.texts.constFind(key);
+        if (it != cache.texts.constEnd()) {
+            data = *it;
+            found = true;
+        }
+    }
+    if (!found && bundle) {
+        data = bundle->dataForResource(name, QStringLiteral("ui"), &found);
+        if (found && compiledIn) {
+            ResourceTexts &cache = resourceTexts();
+            QMutexLocker locker(&cache.mutex);
+            cache.texts.insert(key, data);
+        }
+    }
     if (!found) {
         const QString message = QStringLiteral("no interface description %1 in %2")
                                     .arg(name, bundle ? bundle->bundleIdentifier() : QStringLiteral("(no bundle)"));
@@ -591,14 +1502,15 @@ QWidget *HXInterfaceLoader::loadFromData(const QByteArray &uiText, HXViewControl
     // Qt's loader crashes on some damaged descriptions (a layout of a missing or unknown class),
     // and descriptions may come from any bundle, a plug-in's included: check before loading.
     CheckedDescriptions &checked = checkedDescriptions();
-    bool knownSound = false;
+    std::shared_ptr<Description> description;
     if (remember) {
         QMutexLocker locker(&checked.mutex);
-        knownSound = checked.sound.contains(uiText);
+        description = checked.sound.value(uiText);
     }
-    if (!knownSound) {
+    if (!description) {
         QString why;
-        if (!checkDescription(uiText, &why)) {
+        description = describe(uiText, &why);
+        if (!description) {
             const QString message = QStringLiteral("refused interface description: %1").arg(why);
             qCWarning(lcFendrelInterface, "%s: %s", HX_METHOD, qPrintable(message));
             if (error)
@@ -607,22 +1519,20 @@ QWidget *HXInterfaceLoader::loadFromData(const QByteArray &uiText, HXViewControl
         }
         if (remember) {
             QMutexLocker locker(&checked.mutex);
-            checked.sound.insert(uiText);
+            checked.sound.insert(uiText, description);
         }
     }
-    BorrowedBuilder builder;
-    const QString resourceRoot = bundle ? bundle->resourceRoot() : QString();
-    builder->setWorkingDirectory(resourceRoot.isEmpty() ? QDir() : QDir(resourceRoot));
-    QByteArray copy = uiText;
-    QBuffer buffer(&copy);
-    buffer.open(QIODevice::ReadOnly);
-    QWidget *root = builder->load(&buffer, parent);
+    QWidget *root = buildWithOwnBuilder(*description, parent);
     if (!root) {
-        const QString message = QStringLiteral("unreadable interface description: %1").arg(builder->errorString());
-        qCWarning(lcFendrelInterface, "%s: %s", HX_METHOD, qPrintable(message));
-        if (error)
-            *error = message;
-        return nullptr;
+        QString why;
+        root = buildWithQtLoader(uiText, parent, bundle, &why);
+        if (!root) {
+            const QString message = QStringLiteral("unreadable interface description: %1").arg(why);
+            qCWarning(lcFendrelInterface, "%s: %s", HX_METHOD, qPrintable(message));
+            if (error)
+                *error = message;
+            return nullptr;
+        }
     }
 
     Pass pass;
@@ -648,4 +1558,14 @@ QWidget *HXInterfaceLoader::loadFromData(const QByteArray &uiText, HXViewControl
         owner->awakeFromInterface();
     }
     return root;
+}
+
+QWidget *HXInterfaceLoader::buildWidgets(const QByteArray &uiText, WidgetBuilder builder, QWidget *parent)
+{
+    const std::shared_ptr<Description> d = describe(uiText, nullptr);
+    if (!d)
+        return nullptr;
+    if (builder == WidgetBuilder::Qt)
+        return buildWithQtLoader(uiText, parent, nullptr, nullptr);
+    return buildWithOwnBuilder(*d, parent);
 }

@@ -90,4 +90,12 @@ public:
     static QWidget *loadFromData(const QByteArray &uiText, HXViewController *owner,
                                  QWidget *parent = nullptr, QString *error = nullptr,
                                  const HXBundle *bundle = nullptr);
+
+    // Descriptions are built by the loader's own builder where it takes every element of one
+    // (the widgets, layouts, spacers and property kinds of this system's descriptions), else by
+    // Qt's loader. The bare widgets of a sound description as one of the two builds them (no
+    // placeholders filled, nothing woken), or null when that builder does not take it: for
+    // comparing the two.
+    enum class WidgetBuilder { Own, Qt };
+    static QWidget *buildWidgets(const QByteArray &uiText, WidgetBuilder builder, QWidget *parent = nullptr);
 };

@@ -353,6 +353,8 @@ TEST_F(InterfaceLoaderTest, DamagedDescriptionsAreRefusedBeforeQtLoadsThem)
         {"no such enum value", ui(R"(<widget class="QLabel" name="root"><property name="alignment"><set>Qt::AlignLeft|Qt::AlignNowhere</set></property></widget>)"), "no such value"},
         {"not well-formed", QByteArray(R"(<ui version="4.0"><widget class="QWidget" name="root">)"), "not well-formed"},
         {"not a description", QByteArray("<html><body/></html>"), "root element"},
+        // Walked by recursion once parsed: a depth no description has would exhaust the stack.
+        {"nested ten thousand deep", ui((QByteArray("<a>").repeated(10000) + QByteArray("</a>").repeated(10000)).constData()), "nested deeper"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
