@@ -554,6 +554,12 @@ void JWPrintPanelController::buildSections()
     });
     if (!copiesPagesPane)
         addPane(Role::StandardOptions, m_printOptionsStackView);
+    // The box of the further panes follows the standard section. Shown while it is still empty,
+    // it does not lay out for nothing what the window lays out as it shows.
+    if (m_printOptionsStackView && m_moreOptionsSectionBox) {
+        m_printOptionsStackView->addArrangedSubview(m_moreOptionsSectionBox);
+        m_moreOptionsSectionBox->show();
+    }
 
     makePane(Role::Fax);
     addPane(Role::Fax, m_moreOptionsStackView);
@@ -587,10 +593,6 @@ void JWPrintPanelController::buildSections()
     m_deferredPanes = {Role::PageAttributes, Role::MediaQuality, Role::Layout, Role::PaperHandling,
                        Role::OptionalJobSecurity, Role::Watermark, Role::FinishingOptions,
                        Role::VendorPrinterOptions, Role::PrinterInfo};
-    if (m_printOptionsStackView && m_moreOptionsSectionBox) {
-        m_printOptionsStackView->addArrangedSubview(m_moreOptionsSectionBox);
-        m_moreOptionsSectionBox->show();
-    }
 
     // The PDF menu follows on a later turn (buildPDFMenu).
     m_pdfMenuPending = true;
