@@ -183,7 +183,6 @@ private:
     void chooseInitialPrinter();
     // Makes the printer found off the main thread current, unless the user chose one meanwhile.
     void applyInitialPrinter(JWPrinter candidate);
-    void applyInitialPrinterOnLaterTurn(JWPrinter candidate);
     void buildSideBar();
     void buildSections();
     void addPane(Role role, HXStackView *stack);

@@ -387,7 +387,7 @@ void JWPrintPanelController::chooseInitialPrinter()
         JWRef<JWOpaquePrinter> held = JWRef<JWOpaquePrinter>::retained(candidate);
         JWPrinterLoadPPDAsync(candidate, self, [self, held] {
             if (self)
-                self->applyInitialPrinterOnLaterTurn(held.get());
+                self->applyInitialPrinter(held.get());
         });
     };
     if (RXBSessionHasApplicationSetPrinter(session)) {
@@ -402,17 +402,9 @@ void JWPrintPanelController::chooseInitialPrinter()
             return;
         }
         if (self)
-            self->applyInitialPrinterOnLaterTurn(printer);
+            self->applyInitialPrinter(printer);
         JWRelease(printer);
     });
-}
-
-// The answer comes as a posted call right behind the window's load, and taking the printer
-// updates every pane: on a turn of its own, so that the application's timers run in between.
-void JWPrintPanelController::applyInitialPrinterOnLaterTurn(JWPrinter candidate)
-{
-    JWRef<JWOpaquePrinter> held = JWRef<JWOpaquePrinter>::retained(candidate);
-    runOnLaterTurn(this, [this, held] { applyInitialPrinter(held.get()); });
 }
 
 void JWPrintPanelController::applyInitialPrinter(JWPrinter candidate)
