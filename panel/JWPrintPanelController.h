@@ -158,8 +158,8 @@ public:
     // The first time the window shows (or, failing that, becomes key): sizes the panel once.
     void windowWillOrderOnScreen();
     void windowDidOrderOnScreen();
-    // The screens changed: the panel is sized again (at once when it shows, else when it next
-    // becomes key).
+    // The screens changed: the panel is sized again (at once while it is shown, else when it
+    // next shows).
     void screensChangedNotification();
     // The one-time sizing: the saved height, else the height that fits the standard options and
     // the first application pane, within the screen's visible height.

@@ -1,4 +1,4 @@
-// The panel's window sizing (once when it first becomes key, again after the screens change) and
+// The panel's window sizing (once when it first shows, again after the screens change) and
 // its touch strip.
 #include "JWPrintPanelController.h"
 
@@ -132,7 +132,7 @@ void JWPrintPanelController::windowDidOrderOnScreen()
 void JWPrintPanelController::screensChangedNotification()
 {
     m_initialPrintPanelSizeSet = false;
-    // Before the window has shown nothing is laid out yet: it is sized when it becomes key.
+    // Before the window has shown nothing is laid out yet: it is sized when it next shows.
     if (QWidget *w = window(); w && w->isVisible())
         setInitialPrintPanelSize();
 }
