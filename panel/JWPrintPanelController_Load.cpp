@@ -154,7 +154,8 @@ void JWPrintPanelController::windowDidLoad()
 
 HXViewController *JWPrintPanelController::printPreviewController() const
 {
-    if (m_previewPending)
+    // A panel that ended before its preview came draws no page of the application's any more.
+    if (m_previewPending && m_dismissalCode < 0)
         const_cast<JWPrintPanelController *>(this)->buildPreview();
     return m_printPreviewController;
 }
