@@ -99,7 +99,8 @@ void JWPaperSizesController::setPrintInfo(const std::shared_ptr<HXPrintInfo> &pr
     m_observedPrinter = printInfo->currentPrinter();
     observeCurrentPrinter();
     m_observedFormattingPrinter = printInfo->pageFormatPrinter();
-    observeFormattingPrinter();
+    // The current printer has just been asked for its papers.
+    observeFormattingPrinter(m_observedFormattingPrinter != m_observedPrinter);
     if (m_paperPopupButton) {
         m_willPopUpToken = HXNotificationCenter::defaultCenter().addObserver(
             HXPopUpButtonWillPopUpNotification, m_paperPopupButton.data(), [self](const HXNotification &) {
@@ -123,10 +124,10 @@ void JWPaperSizesController::observeCurrentPrinter()
                 self->observeValueForKeyPath(key);
         }));
     }
-    m_observedPrinter->updatePaperLists();
+    updatePaperListsOf(m_observedPrinter);
 }
 
-void JWPaperSizesController::observeFormattingPrinter()
+void JWPaperSizesController::observeFormattingPrinter(bool askPapers)
 {
     m_formattingPrinterObservations.clear();
     if (!m_observedFormattingPrinter)
@@ -136,7 +137,17 @@ void JWPaperSizesController::observeFormattingPrinter()
         if (self)
             self->observeValueForKeyPath(QStringLiteral("paperList"));
     }));
-    m_observedFormattingPrinter->updatePaperLists();
+    if (askPapers)
+        updatePaperListsOf(m_observedFormattingPrinter);
+}
+
+// Asks printer for its papers with the menu's rebuild held back: the paper list's change would
+// rebuild it once for each printer observed, and every caller rebuilds it once after.
+void JWPaperSizesController::updatePaperListsOf(const std::shared_ptr<HXPrinterWrapper> &printer)
+{
+    const bool held = std::exchange(m_menuRebuildHeld, true);
+    printer->updatePaperLists();
+    m_menuRebuildHeld = held;
 }
 
 void JWPaperSizesController::observeValueForKeyPath(const QString &key)
@@ -153,10 +164,11 @@ void JWPaperSizesController::observeValueForKeyPath(const QString &key)
         observeFormattingPrinter();
         updatePaperSizePopupMenu();
     } else if (key == QLatin1String("paperList")) {
-        updatePaperSizePopupMenu();
+        if (!m_menuRebuildHeld)
+            updatePaperSizePopupMenu();
     } else if (key == QLatin1String("readyMedia")) {
         if (const auto printer = info->currentPrinter())
-            printer->updatePaperLists();
+            updatePaperListsOf(printer);
         updatePaperSizePopupMenu();
     } else {
         doUpdate();

@@ -75,7 +75,8 @@ public Q_SLOTS:
 
 protected:
     void observeCurrentPrinter();
-    void observeFormattingPrinter();
+    void observeFormattingPrinter(bool askPapers = true);
+    void updatePaperListsOf(const std::shared_ptr<HXPrinterWrapper> &printer);
     QLabel *loadedPapersLabel() const { return m_loadedPapersLabel; }
     QLabel *otherPapersLabel() const { return m_otherPapersLabel; }
     QLabel *customPapersLabel() const { return m_customPapersLabel; }
@@ -90,4 +91,5 @@ private:
     std::vector<HXObservationToken> m_printerObservations;
     std::vector<HXObservationToken> m_formattingPrinterObservations;
     HXObservationToken m_willPopUpToken;
+    bool m_menuRebuildHeld = false;
 };

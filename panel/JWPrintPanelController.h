@@ -79,7 +79,7 @@ public:
     void setAppThumbnailView(QWidget *view) { m_appThumbnailView = view; }
     QSizeF maxThumbnailViewFrameSize() const { return QSizeF(330.0, 330.0); }
     std::shared_ptr<JWPrintPreviewThumbnailCallbacks> previewThumbnailCallbackObject() const { return m_callbacks; }
-    bool showingThumbnailPreview() const { return m_printPreviewController != nullptr; }
+    bool showingThumbnailPreview() const { return m_printPreviewController != nullptr || m_previewPending; }
 
     // ---- The window
     // The panel's window (a dialog), loading it and running windowDidLoad the first time; null
@@ -130,7 +130,11 @@ public:
     // Whether further panes are still to be built (each on a later turn of the event loop).
     bool isBuildingPanes() const { return !m_deferredPanes.empty(); }
     JWApplicationOptionsHost *appOptionsViewController() const { return m_appOptions.get(); }
-    HXViewController *printPreviewController() const { return m_printPreviewController; }
+    // The live preview comes on the first turn after the window's first frame; asking for it
+    // builds it.
+    HXViewController *printPreviewController() const;
+    // Whether the live preview is still to be built.
+    bool isPreviewPending() const { return m_previewPending; }
     // The PDF menu comes on a later turn than the window (its icons and workflows take a while
     // to read); asking for it builds it.
     HXViewController *pdfServicesController() const;
@@ -151,10 +155,11 @@ public:
     QWidget *firstApplicationOptionView() const { return m_firstApplicationOptionView; }
 
     // ---- Sizing and the touch strip
-    // The first time the window becomes key: sizes the panel once.
+    // The first time the window shows (or, failing that, becomes key): sizes the panel once.
+    void windowWillOrderOnScreen();
     void windowDidOrderOnScreen();
-    // The screens changed: the panel is sized again (at once when it shows, else when it next
-    // becomes key).
+    // The screens changed: the panel is sized again (at once while it is shown, else when it
+    // next shows).
     void screensChangedNotification();
     // The one-time sizing: the saved height, else the height that fits the standard options and
     // the first application pane, within the screen's visible height.
@@ -188,6 +193,7 @@ private:
     void buildDeferredPanes();
     void buildDeferredPane(Role role);
     void buildPDFMenu();
+    void buildPreview();
     void givePrintInfoToBuiltPanes();
     // Return prints and Tab walks the column top to bottom, then the bottom row.
     void prepareKeyboardLoop();
@@ -251,6 +257,7 @@ private:
     std::vector<Role> m_printInfoOrder;
     std::unique_ptr<JWApplicationOptionsHost> m_appOptions;
     QPointer<HXViewController> m_printPreviewController;
+    bool m_previewPending = false;
     QPointer<HXViewController> m_pdfServicesController;
     bool m_pdfMenuPending = false;
     QPointer<HXViewController> m_savePDFAccessoryController;
@@ -261,5 +268,7 @@ private:
     std::vector<HXObservationToken> m_observations;
 
     bool m_initialPrintPanelSizeSet = false;
+    // The window's decoration when it was sized before it became key.
+    std::optional<QSize> m_sizedDecoration;
     QPointer<HXStripdeck> m_stripdeck;
 };

@@ -132,8 +132,6 @@ void JWPrintPanelController::windowDidLoad()
 
     // Every pane built so far gets the print info, in this order, and starts its own work; the
     // further panes get it as they are built, in the same order.
-    if (auto *preview = qobject_cast<JWPrintPreviewController *>(m_printPreviewController.data()))
-        preview->setPrintInfo(m_printInfo);
     m_printInfoOrder = {Role::PrinterOptions, Role::StandardOptions, Role::Fax, Role::PageAttributes, Role::MediaQuality,
                         Role::Layout, Role::PaperHandling, Role::OptionalJobSecurity, Role::Watermark,
                         Role::FinishingOptions, Role::PrinterInfo, Role::VendorPrinterOptions};
@@ -141,12 +139,51 @@ void JWPrintPanelController::windowDidLoad()
     updatePrinterOptionsList();
     prepareSizing();
     prepareKeyboardLoop();
+    // The preview first, as the user looks there first; each later part on a turn of its own.
     afterFirstFrame(this, window(), [this] {
-        if (m_pdfMenuPending && m_dismissalCode < 0)
-            buildPDFMenu();
-        if (!m_deferredPanes.empty())
-            runOnLaterTurn(this, [this] { buildNextDeferredPane(); });
+        if (m_previewPending && m_dismissalCode < 0)
+            buildPreview();
+        runOnLaterTurn(this, [this] {
+            if (m_pdfMenuPending && m_dismissalCode < 0)
+                buildPDFMenu();
+            if (!m_deferredPanes.empty())
+                runOnLaterTurn(this, [this] { buildNextDeferredPane(); });
+        });
     });
+}
+
+HXViewController *JWPrintPanelController::printPreviewController() const
+{
+    // A panel that ended before its preview came draws no page of the application's any more.
+    if (m_previewPending && m_dismissalCode < 0)
+        const_cast<JWPrintPanelController *>(this)->buildPreview();
+    return m_printPreviewController;
+}
+
+// The live preview takes the side bar's place held for it at load: it lays out and draws its
+// first pages once the window has shown, at the window's size and with the initial printer's
+// paper, instead of again at each of them.
+void JWPrintPanelController::buildPreview()
+{
+    m_previewPending = false;
+    auto *preview = new JWPrintPreviewController(this);
+    if (!preview->view() || !m_sidebarView || !m_sidebarView->layout()) {
+        delete preview;
+        if (m_sidebarView)
+            m_sidebarView->hide();
+        return;
+    }
+    m_printPreviewController = preview;
+    preview->setThumbnailCallbacks(m_callbacks);
+    // The preview's own view fills the side bar in place of the empty thumbnail scroller.
+    if (m_thumbnailScrollView)
+        m_thumbnailScrollView->hide();
+    m_sidebarView->layout()->addWidget(preview->view());
+    if (m_sidebarViewController)
+        preview->setThumbnailSplitViewItem(m_sidebarViewController);
+    preview->setPrintInfo(m_printInfo);
+    if (m_windowLoaded && !m_loadingWindow)
+        prepareKeyboardLoop(); // its layout pop-up joins the window's keyboard loop
 }
 
 HXViewController *JWPrintPanelController::pdfServicesController() const
@@ -409,16 +446,10 @@ void JWPrintPanelController::buildSideBar()
     // reads it: no preview of nothing, and every page until a real count comes.
     const bool livePages = blocks && countPages() >= 1;
 
-    JWPrintPreviewController *preview = nullptr;
+    // The preview itself is built once the window has shown (buildPreview).
+    const bool preview = livePages;
+    m_previewPending = livePages;
     if (livePages) {
-        preview = new JWPrintPreviewController(this);
-        if (preview->view()) {
-            m_printPreviewController = preview;
-            preview->setThumbnailCallbacks(m_callbacks);
-        } else {
-            delete preview;
-            preview = nullptr;
-        }
         // The document's own page count, asked again through the holder the preview shares.
         const int64_t pages = m_callbacks->_numberofpagescallback()();
         m_printInfo->setPageCount(pages >= 1 ? pages : int64_t(kJWPrintSettingsLastPageAll));
@@ -429,11 +460,7 @@ void JWPrintPanelController::buildSideBar()
     HXSplitView *split = m_splitViewController ? m_splitViewController->splitView() : nullptr;
     bool sideBar = false;
     if (preview) {
-        // The preview's own view fills the side bar in place of the empty thumbnail scroller.
-        if (m_thumbnailScrollView)
-            m_thumbnailScrollView->hide();
-        if (m_sidebarView && m_sidebarView->layout())
-            m_sidebarView->layout()->addWidget(m_printPreviewController->view());
+        // The empty thumbnail scroller holds the preview's place until it comes.
         sideBar = true;
     } else if (m_appThumbnailView && m_sidebarView) {
         if (m_thumbnailScrollView) {
@@ -458,8 +485,6 @@ void JWPrintPanelController::buildSideBar()
     if (split && m_sidebarViewController && sideBar) {
         m_splitViewController->addSplitViewItem(m_sidebarViewController);
         m_sidebarView->show();
-        if (preview)
-            preview->setThumbnailSplitViewItem(m_sidebarViewController);
     } else if (m_sidebarView) {
         m_sidebarView->hide();
     }
@@ -522,6 +547,12 @@ void JWPrintPanelController::buildSections()
     });
     if (!copiesPagesPane)
         addPane(Role::StandardOptions, m_printOptionsStackView);
+    // The box of the further panes follows the standard section. Shown while it is still empty,
+    // it does not lay out for nothing what the window lays out as it shows.
+    if (m_printOptionsStackView && m_moreOptionsSectionBox) {
+        m_printOptionsStackView->addArrangedSubview(m_moreOptionsSectionBox);
+        m_moreOptionsSectionBox->show();
+    }
 
     makePane(Role::Fax);
     addPane(Role::Fax, m_moreOptionsStackView);
@@ -555,10 +586,6 @@ void JWPrintPanelController::buildSections()
     m_deferredPanes = {Role::PageAttributes, Role::MediaQuality, Role::Layout, Role::PaperHandling,
                        Role::OptionalJobSecurity, Role::Watermark, Role::FinishingOptions,
                        Role::VendorPrinterOptions, Role::PrinterInfo};
-    if (m_printOptionsStackView && m_moreOptionsSectionBox) {
-        m_printOptionsStackView->addArrangedSubview(m_moreOptionsSectionBox);
-        m_moreOptionsSectionBox->show();
-    }
 
     // The PDF menu follows on a later turn (buildPDFMenu).
     m_pdfMenuPending = true;

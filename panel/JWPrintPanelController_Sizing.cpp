@@ -1,4 +1,4 @@
-// The panel's window sizing (once when it first becomes key, again after the screens change) and
+// The panel's window sizing (once when it first shows, again after the screens change) and
 // its touch strip.
 #include "JWPrintPanelController.h"
 
@@ -30,8 +30,8 @@ constexpr int kInitialSizeBottomRoom = 36;
 // the panel is at least.
 constexpr double kMinimumShareOfParent = 0.6667;
 
-// Tells the panel each time its window becomes key. Only the first time sizes it, unless the
-// screens changed while it was hidden.
+// Tells the panel each time its window shows and becomes key. Only the first time sizes it,
+// unless the screens changed while it was hidden.
 class WindowKeyWatcher : public QObject {
 public:
     WindowKeyWatcher(JWPrintPanelController *panel, QObject *parent) : QObject(parent), m_panel(panel) {}
@@ -39,7 +39,11 @@ public:
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::WindowActivate && m_panel)
+        if (!m_panel)
+            return false;
+        if (event->type() == QEvent::Show)
+            m_panel->windowWillOrderOnScreen();
+        else if (event->type() == QEvent::WindowActivate)
             m_panel->windowDidOrderOnScreen();
         return false;
     }
@@ -107,15 +111,28 @@ void JWPrintPanelController::prepareSizing()
     m_stripdeck = makeStripdeck();
 }
 
+// The window is sized as it shows, before the system maps it: its first frame is painted at
+// its size, and becoming key has nothing left to lay out or paint again.
+void JWPrintPanelController::windowWillOrderOnScreen()
+{
+    setInitialPrintPanelSize();
+}
+
 void JWPrintPanelController::windowDidOrderOnScreen()
 {
+    // A window manager frames the window only once it is mapped: a frame that came since the
+    // window was sized is fitted again.
+    if (QWidget *w = window(); w && m_initialPrintPanelSizeSet && m_sizedDecoration
+        && *m_sizedDecoration != Frame::decorationSize(w))
+        m_initialPrintPanelSizeSet = false;
+    m_sizedDecoration.reset();
     setInitialPrintPanelSize();
 }
 
 void JWPrintPanelController::screensChangedNotification()
 {
     m_initialPrintPanelSizeSet = false;
-    // Before the window has shown nothing is laid out yet: it is sized when it becomes key.
+    // Before the window has shown nothing is laid out yet: it is sized when it next shows.
     if (QWidget *w = window(); w && w->isVisible())
         setInitialPrintPanelSize();
 }
@@ -129,6 +146,8 @@ void JWPrintPanelController::setInitialPrintPanelSize()
     if (!w)
         return;
     Frame::flushPendingLayouts();
+    if (!w->isActiveWindow())
+        m_sizedDecoration = Frame::decorationSize(w);
 
     const QRect frame = Frame::frame(w);
     QWidget *parent = m_sheetParent ? m_sheetParent->window() : nullptr;
@@ -139,7 +158,7 @@ void JWPrintPanelController::setInitialPrintPanelSize()
 
     int width = frame.width();
     const int height = frame.height();
-    if (!m_printPreviewController) {
+    if (!showingThumbnailPreview()) {
         // The column's width; the window's own layout may not go narrower than its contents.
         width = m_printOptionsView ? m_printOptionsView->width() : width;
         width = qMax(width, w->minimumSizeHint().width() + Frame::decorationSize(w).width());

@@ -21,7 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -387,6 +390,97 @@ TEST_F(PanelAsUser, TabWalksTheColumnTopToBottomThenTheBottomRow)
             EXPECT_FALSE(above || leftOnLine) << qPrintable(a.name) << " then " << qPrintable(b.name);
         }
     }
+}
+
+// Tells the size of the window at its first paint and how many pages were drawn by then.
+class FirstPaintWatcher : public QObject {
+public:
+    FirstPaintWatcher(QWidget *window, const std::atomic<int> &drawn) : m_window(window), m_drawn(drawn)
+    {
+        window->installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Paint && !painted) {
+            painted = true;
+            size = m_window->size();
+            drawnBefore = m_drawn.load();
+        }
+        return false;
+    }
+    bool painted = false;
+    QSize size;
+    int drawnBefore = -1;
+
+private:
+    QWidget *m_window;
+    const std::atomic<int> &m_drawn;
+};
+
+// The live preview comes after the window's first frame, in the place the side bar held for it:
+// the window keeps its size, the preview shows the document's sheets, and Tab reaches its layout
+// pop-up like every other control of the window.
+TEST_F(PanelAsUser, ThePreviewComesAfterTheFirstFrameAndTabReachesItsLayoutPopUp)
+{
+    auto info = HXPrintInfo::create();
+    ASSERT_TRUE(fendrel::test::setApplicationPrinter(info, QStringLiteral("fendrel_finishing")));
+    info->setNUpRowsColumns({1, 2}); // two pages a sheet: the layout pop-up shows
+    const JWThumbnailCallbackPair demo = DemoDocument::thumbnailCallbacks();
+    std::atomic<int> drawn{0};
+    JWThumbnailCallbackPair blocks{demo.numberOfPages, [&drawn, draw = demo.thumbnail](int64_t page, DVContextRef c,
+                                                                                        int32_t flags, const DVRect &r) {
+                                       ++drawn;
+                                       draw(page, c, flags, r);
+                                   }};
+    JWPrintPanelController panel(QStringLiteral("ui/JWPrintPanel"));
+    panel.prepareTrellisPrintWindow(info, kDocumentPanelFlags, blocks);
+    QDialog *window = panel.panelWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(panel.showingThumbnailPreview());
+    EXPECT_TRUE(panel.isPreviewPending());
+    EXPECT_EQ(window->findChild<JWPrintPreviewCollectionView *>(), nullptr) << "the preview came with the window";
+
+    FirstPaintWatcher watcher(window, drawn);
+    window->show();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(fendrel::test::processEventsUntil([&] { return !panel.isPreviewPending(); }, 5000));
+    ASSERT_TRUE(watcher.painted) << "the preview came before the window's first frame";
+    EXPECT_EQ(watcher.drawnBefore, 0) << "pages drawn before the window's first frame";
+    auto *preview = qobject_cast<JWPrintPreviewController *>(panel.printPreviewController());
+    ASSERT_TRUE(preview && preview->thumbnailCollectionView() && preview->layoutPopupButton());
+    ASSERT_TRUE(fendrel::test::processEventsUntil(
+        [&] { return !preview->thumbnailCollectionView()->visibleItems().isEmpty(); }, 5000));
+    fendrel::test::processEventsFor(50);
+    EXPECT_GT(drawn.load(), 0);
+    EXPECT_TRUE(panel.sidebarView()->isAncestorOf(preview->view()));
+    EXPECT_TRUE(shown(preview->thumbnailCollectionView(), window));
+    const auto *placeholder = window->findChild<QScrollArea *>(QStringLiteral("thumbnailScrollView"));
+    EXPECT_TRUE(!placeholder || !placeholder->isVisibleTo(window)) << "the empty scroller stayed beside the preview";
+    EXPECT_EQ(window->size(), watcher.size) << "the window changed its size when the preview came";
+    EXPECT_TRUE(preview->usingSheetsView());
+
+    // Tab from the Print button once around the window.
+    QComboBox *layoutPopUp = preview->layoutPopupButton();
+    ASSERT_TRUE(shown(layoutPopUp, window) && layoutPopUp->isEnabled());
+    panel.printButton()->setFocus(Qt::TabFocusReason);
+    QStringList walk;
+    bool reached = false;
+    for (int i = 0; i < 300 && !reached; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *f = QApplication::focusWidget();
+        if (!f || f == panel.printButton())
+            break;
+        walk << describe(f);
+        reached = f == layoutPopUp;
+    }
+    EXPECT_TRUE(reached) << "Tab never reached the preview's layout pop-up: " << qPrintable(walk.join(u'|'));
+    // It answers the keyboard: the next layout from the arrow key.
+    const int before = layoutPopUp->currentIndex();
+    if (reached && layoutPopUp->count() > 1) {
+        QTest::keyClick(layoutPopUp, before + 1 < layoutPopUp->count() ? Qt::Key_Down : Qt::Key_Up);
+        EXPECT_NE(layoutPopUp->currentIndex(), before);
+    }
+    panel.canelButtonClicked();
 }
 
 } // namespace
