@@ -69,6 +69,9 @@ bool namesLocalHostQueue(const QString &name)
 // The queues of one CUPS-Get-Printers request, released with the holder (on any thread).
 struct QueueList {
     QList<JWPrinter> printers;
+    // The account records as the fetch read them, each queue's address made ready for matching
+    // them (when there are any).
+    std::vector<std::shared_ptr<KQNimboltPrinter>> records;
     bool ok = false;
     bool unreachable = false;
     ~QueueList()
@@ -157,6 +160,11 @@ std::shared_ptr<QueueList> fetchQueues()
     const JWStatus status = JWServerCreatePrinterList(nullptr, &queues->printers);
     queues->ok = status == kJWNoErr;
     queues->unreachable = status == kJWServerErr;
+    // The file is read and the addresses made here, on the worker, not in the main thread's rebuild.
+    queues->records = KQDefaults::NimboltPrinters();
+    if (!queues->records.empty())
+        for (JWPrinter printer : std::as_const(queues->printers))
+            JWPrinterGetNormalDeviceURI(printer);
     return queues;
 }
 
@@ -379,6 +387,7 @@ void JWPrinterListController::updatingPrinterListOnMain()
     const JWStatus status = JWServerCreatePrinterList(nullptr, &queues.printers);
     queues.ok = status == kJWNoErr;
     queues.unreachable = status == kJWServerErr;
+    queues.records = KQDefaults::NimboltPrinters();
     m_coalescing->applied = ++m_coalescing->requested;
     rebuildWithQueues(shared_from_this(), queues, m_coalescing->applied);
 }
@@ -417,13 +426,17 @@ static void rebuildWithQueues(const std::shared_ptr<JWPrinterListController> &se
         for (const auto &p : nearby)
             self->addKQPrinterToPrinterList(p);
     }
-    self->updateNimboltPrinterList();
+    self->updateNimboltPrinterList(queues.records);
     HXNotificationCenter::defaultCenter().postNotification(kJWKnownPrinterListChangedNotification);
 }
 
 void JWPrinterListController::updateNimboltPrinterList()
 {
-    const std::vector<std::shared_ptr<KQNimboltPrinter>> records = KQDefaults::NimboltPrinters();
+    updateNimboltPrinterList(KQDefaults::NimboltPrinters());
+}
+
+void JWPrinterListController::updateNimboltPrinterList(const std::vector<std::shared_ptr<KQNimboltPrinter>> &records)
+{
     std::weak_ptr<JWPrinterListController> weak = weak_from_this();
     for (const auto &record : records) {
         if (!record || printerForNimboltPrinter(record))
