@@ -12,6 +12,8 @@
 #include "platform/hx/HXPrinter.h"
 #include "platform/printing/JWPrinter.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QMutex>
 #include <cups/ppd.h>
 #include <mutex>
@@ -185,6 +187,19 @@ QString HXPrinterWrapper::printerID()
     return m_printerID;
 }
 
+QImage HXPrinterWrapper::imageFromPNGData(const QByteArray &data)
+{
+    // Read as PNG, never guessed: guessing loads every image-format plug-in of the system into
+    // the application to ask each whether it knows the bytes.
+    QBuffer buffer;
+    buffer.setData(data);
+    if (data.isEmpty() || !buffer.open(QIODevice::ReadOnly))
+        return QImage();
+    QImageReader reader(&buffer, QByteArrayLiteral("png"));
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
 // Icons decoded once per process and shared by every printer showing the same picture (most
 // show the generic printer): 500 queues make one image, not 500.
 static QImage sharedIcon(const QByteArray &data)
@@ -202,8 +217,8 @@ static QImage sharedIcon(const QByteArray &data)
         lastImage = *it;
         return lastImage;
     }
-    QImage image;
-    if (image.loadFromData(data)) {
+    QImage image = HXPrinterWrapper::imageFromPNGData(data);
+    if (!image.isNull()) {
         // 20 x 20 points, keeping the pixels for sharp drawing on dense screens.
         image.setDevicePixelRatio(qMax(1.0, qMax(image.width(), image.height()) / 20.0));
     }
@@ -228,11 +243,13 @@ QImage HXPrinterWrapper::printerImage()
             JWRef<JWOpaquePrinter> held = JWRef<JWOpaquePrinter>::retained(m_jwPrinter);
             JWRunNetworkWork([weak, held] {
                 QByteArray fetched;
-                if (JWPrinterGetIconData(held.get(), &fetched) != kJWNoErr)
-                    return;
-                hxDispatchMain(nullptr, [weak, fetched] {
+                const bool ok = JWPrinterGetIconData(held.get(), &fetched) == kJWNoErr;
+                hxDispatchMain(nullptr, [weak, fetched, ok] {
                     auto self = weak.lock();
                     if (!self)
+                        return;
+                    self->m_iconFetchDone = true;
+                    if (!ok)
                         return;
                     const QImage image = sharedIcon(fetched);
                     if (image.isNull() || image.cacheKey() == self->m_printerImage.cacheKey())
@@ -320,16 +337,14 @@ bool HXPrinterWrapper::isEqualToNimboltPrinter(const std::shared_ptr<KQNimboltPr
 bool HXPrinterWrapper::hasRecordURL(const std::shared_ptr<KQNimboltPrinter> &record)
 {
     // Both sides in the same normal form (scheme and host in lower case, one percent-encoding).
-    const QString printerText = printerURL().toString(QUrl::FullyEncoded);
-    const QStringList urls = record->printerURLs();
-    const QUrl url = urls.isEmpty() ? QUrl() : QUrl(urls.first());
-    if (url.isEmpty())
+    if (record->addressText().isEmpty())
         return false;
-    if (url.toString(QUrl::FullyEncoded) == printerText)
-        return true;
+    // A queue's normal form is made once per queue object (the printer list has a worker make
+    // it for every queue), not at every rebuild.
+    const QString printerText = m_jwPrinter ? JWPrinterGetNormalDeviceURI(m_jwPrinter)
+                                            : printerURL().toString(QUrl::FullyEncoded);
     // The record may carry a port, query or fragment the queue's URI lacks.
-    const QUrl bare = url.adjusted(QUrl::RemovePort | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
-    return bare.toString(QUrl::FullyEncoded) == printerText;
+    return record->addressText() == printerText || record->bareAddressText() == printerText;
 }
 
 void HXPrinterWrapper::matchWhenPPDIsOpen(const std::shared_ptr<KQNimboltPrinter> &record)

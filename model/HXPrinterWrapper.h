@@ -125,6 +125,10 @@ public:
     void setPrinterID(const QString &printerID) { m_printerID = printerID; }
     // The queue's icon, 20 x 20 points (device pixel ratio set, pixels kept).
     QImage printerImage();
+    // A printer picture as the printing library hands it over (PNG); a null image for other bytes.
+    static QImage imageFromPNGData(const QByteArray &data);
+    // Whether the printer's own picture is still on its way ("printerImage" is announced then).
+    bool printerImageMayChange() const { return m_iconFetchStarted && !m_iconFetchDone; }
     void setPrinterImage(const QImage &image) { m_printerImage = image; }
     QString makeModel();
     void setMakeModel(const QString &makeModel) { m_makeModel = makeModel; }
@@ -303,6 +307,7 @@ private:
     std::weak_ptr<HXPrintInfo> m_printInfo;
     QString m_location, m_printerID, m_makeModel;
     bool m_iconFetchStarted = false;
+    bool m_iconFetchDone = false;
     QImage m_printerImage;
     QString m_defaultColorOption;
     QVariantList m_finishingOptions;

@@ -16,6 +16,7 @@
 #include "platform/printing/JWPrinterMonitor.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -69,6 +70,9 @@ bool namesLocalHostQueue(const QString &name)
 // The queues of one CUPS-Get-Printers request, released with the holder (on any thread).
 struct QueueList {
     QList<JWPrinter> printers;
+    // The account records as the fetch read them, each queue's address made ready for matching
+    // them (when there are any).
+    std::vector<std::shared_ptr<KQNimboltPrinter>> records;
     bool ok = false;
     bool unreachable = false;
     ~QueueList()
@@ -157,6 +161,11 @@ std::shared_ptr<QueueList> fetchQueues()
     const JWStatus status = JWServerCreatePrinterList(nullptr, &queues->printers);
     queues->ok = status == kJWNoErr;
     queues->unreachable = status == kJWServerErr;
+    // The file is read and the addresses made here, on the worker, not in the main thread's rebuild.
+    queues->records = KQDefaults::NimboltPrinters();
+    if (!queues->records.empty())
+        for (JWPrinter printer : std::as_const(queues->printers))
+            JWPrinterGetNormalDeviceURI(printer);
     return queues;
 }
 
@@ -194,6 +203,48 @@ bool takeEarlyFetch(const std::function<void(std::shared_ptr<QueueList>)> &deliv
     return true;
 }
 
+// The list's answer is handed to the main thread ahead of the calls already waiting there: the
+// window's loading queues up several of them, and the printers are what the user looks for first.
+class ListDelivery : public QEvent {
+public:
+    static QEvent::Type kind()
+    {
+        static const QEvent::Type type = QEvent::Type(QEvent::registerEventType());
+        return type;
+    }
+    explicit ListDelivery(std::function<void()> work) : QEvent(kind()), m_work(std::move(work)) {}
+    void run() { m_work(); }
+
+private:
+    std::function<void()> m_work;
+};
+
+class ListDeliveryReceiver : public QObject {
+public:
+    bool event(QEvent *e) override
+    {
+        if (e->type() != ListDelivery::kind())
+            return QObject::event(e);
+        static_cast<ListDelivery *>(e)->run();
+        return true;
+    }
+};
+
+void deliverFirst(std::function<void()> work)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app) {
+        hxDispatchMain(std::move(work));
+        return;
+    }
+    static ListDeliveryReceiver *const receiver = [app] {
+        auto *r = new ListDeliveryReceiver;
+        r->moveToThread(app->thread());
+        return r;
+    }();
+    QCoreApplication::postEvent(receiver, new ListDelivery(std::move(work)), Qt::HighEventPriority);
+}
+
 // Fetches the queues on a worker and rebuilds on the main thread; a fetch that arrives after a
 // newer one was applied is dropped.
 void requestRebuild(std::weak_ptr<JWPrinterListController> weak,
@@ -203,7 +254,7 @@ void requestRebuild(std::weak_ptr<JWPrinterListController> weak,
 {
     const uint64_t generation = ++c->requested;
     auto deliver = [weak, c, generation, apply](std::shared_ptr<QueueList> queues) {
-        hxDispatchMain([weak, c, generation, queues, apply] {
+        deliverFirst([weak, c, generation, queues, apply] {
             if (generation < c->applied)
                 return;
             if (auto self = weak.lock()) {
@@ -379,6 +430,7 @@ void JWPrinterListController::updatingPrinterListOnMain()
     const JWStatus status = JWServerCreatePrinterList(nullptr, &queues.printers);
     queues.ok = status == kJWNoErr;
     queues.unreachable = status == kJWServerErr;
+    queues.records = KQDefaults::NimboltPrinters();
     m_coalescing->applied = ++m_coalescing->requested;
     rebuildWithQueues(shared_from_this(), queues, m_coalescing->applied);
 }
@@ -417,13 +469,17 @@ static void rebuildWithQueues(const std::shared_ptr<JWPrinterListController> &se
         for (const auto &p : nearby)
             self->addKQPrinterToPrinterList(p);
     }
-    self->updateNimboltPrinterList();
+    self->updateNimboltPrinterList(queues.records);
     HXNotificationCenter::defaultCenter().postNotification(kJWKnownPrinterListChangedNotification);
 }
 
 void JWPrinterListController::updateNimboltPrinterList()
 {
-    const std::vector<std::shared_ptr<KQNimboltPrinter>> records = KQDefaults::NimboltPrinters();
+    updateNimboltPrinterList(KQDefaults::NimboltPrinters());
+}
+
+void JWPrinterListController::updateNimboltPrinterList(const std::vector<std::shared_ptr<KQNimboltPrinter>> &records)
+{
     std::weak_ptr<JWPrinterListController> weak = weak_from_this();
     for (const auto &record : records) {
         if (!record || printerForNimboltPrinter(record))

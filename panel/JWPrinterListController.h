@@ -79,6 +79,8 @@ public:
     void updatingPrinterListOnMain();
     // Adds the account-synced printers that no wrapper matches yet, as their lookups complete.
     void updateNimboltPrinterList();
+    // The same with the records already read (the rebuild's worker reads them).
+    void updateNimboltPrinterList(const std::vector<std::shared_ptr<KQNimboltPrinter>> &records);
 
     std::shared_ptr<HXPrinterWrapper> printerForJWPrinter(JWPrinter printer) const;
     std::shared_ptr<HXPrinterWrapper> printerForKQPrinter(const std::shared_ptr<KQPrinter> &printer) const;

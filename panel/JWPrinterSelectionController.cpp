@@ -125,8 +125,11 @@ struct JWPrinterSelectionController::MenuBuild {
 };
 
 namespace {
-// The time a rebuild's step may take of one turn.
-constexpr qint64 kMenuBuildStepNs = 6'000'000;
+// The time a rebuild's step may make items for; the last step also puts them all in (about a
+// fifth of the making), so that a whole step stays within 10 ms.
+constexpr qint64 kMenuBuildStepNs = 8'000'000;
+// The first step of a menu's first fill, which shares its turn with the list's own rebuild.
+constexpr qint64 kFirstFillStepNs = 5'000'000;
 // The warning icon of "No Printer Selected". Its first lookup reads the icon theme (some 10 ms,
 // in the turn that loads the window): the item gets it on an idle turn the first time.
 void setWarningIcon(QAction *item)
@@ -194,8 +197,12 @@ void JWPrinterSelectionController::awakeFromInterface()
             if (self)
                 self->printerPopupMenuWillOpen();
         }));
-    for (const QString &name : {kJWKnownPrinterListChangedNotification, kJWNearbyPrinterListChangedNotification,
-                                kJWAccountPrinterMatchedNotification})
+    m_notifications.push_back(center.addObserver(kJWKnownPrinterListChangedNotification, nullptr,
+                                                 [self](const HXNotification &) {
+        if (self)
+            self->printerListChanged();
+    }));
+    for (const QString &name : {kJWNearbyPrinterListChangedNotification, kJWAccountPrinterMatchedNotification})
         m_notifications.push_back(center.addObserver(name, nullptr, [self](const HXNotification &) {
             if (self)
                 self->updatePrinterPopupMenuOnMain();
@@ -241,6 +248,25 @@ void JWPrinterSelectionController::updatePrinterPopupMenuOnMain()
     abandonMenuBuild();
     m_menuCurrent = false;
     m_menuBuildTimer->start();
+}
+
+// The first list fills a menu that lists no printer yet: its first step runs in the turn the
+// list came in, not after the window's first frames, which would hold a timer back for tens of
+// milliseconds. A list of a few hundred queues is then in the menu before the next frame.
+void JWPrinterSelectionController::printerListChanged()
+{
+    if (m_menuListsPrinters || typeid(*this) != typeid(JWPrinterSelectionController) || !m_printerPopupButton) {
+        updatePrinterPopupMenuOnMain();
+        return;
+    }
+    abandonMenuBuild();
+    m_menuCurrent = false;
+    m_menuBuildTimer->stop();
+    startMenuBuild();
+    if (continueMenuBuild(kFirstFillStepNs))
+        finishMenuBuild();
+    else
+        m_menuBuildTimer->start();
 }
 
 bool JWPrinterSelectionController::isUpdatingPrinterPopupMenu() const
@@ -396,6 +422,7 @@ void JWPrinterSelectionController::finishMenuBuild()
     }
     const std::unique_ptr<MenuBuild> build = std::move(m_menuBuild);
     m_menuCurrent = true;
+    m_menuListsPrinters = !build->entries.empty();
     popup->removeAllItems();
     build->shownTokens.clear();
     QMenu *menu = popup->menu();
@@ -573,24 +600,25 @@ QAction *JWPrinterSelectionController::addPrinterToMenuItemList(const std::share
                                                                 const QString &title, QList<QAction *> &list)
 {
     QMenu *menu = m_printerPopupButton ? m_printerPopupButton->menu() : nullptr;
-    auto *item = new QAction(title, menu);
-    item->setCheckable(true);
     const QString location = printer->location();
-    if (!location.isEmpty()) {
-        // Menus show plain text: the location joins the title the way the styled title reads.
-        const HXAttributedString attributed = attributedPrinterName(title, location);
-        item->setText(attributed.string());
-        item->setProperty("attributedTitle", QVariant::fromValue(attributed.string()));
-    }
+    // Menus show plain text: the location joins the title the way the styled title reads
+    // (attributedPrinterName), without making the styled title for each of hundreds of items.
+    const bool withLocation = !location.isEmpty() && !title.contains(location);
+    auto *item = new QAction(withLocation ? title + QStringLiteral(" (") + location + QLatin1Char(')') : title, menu);
+    item->setCheckable(true);
+    if (!location.isEmpty())
+        item->setProperty("attributedTitle", QVariant::fromValue(item->text()));
     JWPopUpButton::setRepresentedObject(item, representing(printer));
     item->setIcon(menuIconForPrinter(printer));
-    // A driverless printer's own picture arrives after the menu is built.
-    QPointer<QAction> iconGuard(item);
-    std::weak_ptr<HXPrinterWrapper> weakPrinter = printer;
-    m_iconTokens.push_back(printer->observe(QStringLiteral("printerImage"), [this, iconGuard, weakPrinter] {
-        if (auto p = weakPrinter.lock(); p && iconGuard)
-            iconGuard->setIcon(menuIconForPrinter(p));
-    }));
+    // A driverless printer's own picture arrives after the menu is built; the others' never change.
+    if (printer->printerImageMayChange()) {
+        QPointer<QAction> iconGuard(item);
+        std::weak_ptr<HXPrinterWrapper> weakPrinter = printer;
+        m_iconTokens.push_back(printer->observe(QStringLiteral("printerImage"), [this, iconGuard, weakPrinter] {
+            if (auto p = weakPrinter.lock(); p && iconGuard)
+                iconGuard->setIcon(menuIconForPrinter(p));
+        }));
+    }
     item->setToolTip(printer->printerErrorString());
     QPointer<QAction> guard(item);
     connect(item, &QAction::triggered, this, [this, guard] {
@@ -639,7 +667,7 @@ QImage JWPrinterSelectionController::genericIcon()
         JWPrinter generic = nullptr;
         QByteArray png;
         if (JWCreateGenericPrinter(&generic) == kJWNoErr && JWPrinterGetIconData(generic, &png) == kJWNoErr)
-            image.loadFromData(png);
+            image = HXPrinterWrapper::imageFromPNGData(png);
         JWRelease(generic);
     }
     if (image.isNull())

@@ -9,8 +9,9 @@
 // reasons change, and after the commands; between rebuilds only the selection follows the current
 // printer. Those rebuilds make the new items over several turns of the event loop, a few
 // milliseconds of them a turn, while the old menu stays, and put them in at once: hundreds of
-// queues never hold the main thread for long. Opening the menu finishes a rebuild under way at
-// once, so the menu that opens always lists every printer.
+// queues never hold the main thread for long. The printer list's first answer starts filling a
+// menu that lists no printer yet in the turn it arrives. Opening the menu finishes a rebuild
+// under way at once, so the menu that opens always lists every printer.
 #pragma once
 
 #include "JWPopUpButton.h"
@@ -137,6 +138,7 @@ private:
     void finishMenuBuild();
     void abandonMenuBuild();
     void menuBuildStep();
+    void printerListChanged();
 
     WrapperList m_localPrinters;
     WrapperList m_faxPrinters;
@@ -155,6 +157,7 @@ private:
     // A zero timer, not a posted call: timers and posted calls already due run between two steps.
     QTimer *m_menuBuildTimer = nullptr;
     bool m_menuCurrent = false;
+    bool m_menuListsPrinters = false; // the last menu put in had printer items
 };
 
 // Registers the printer rows' controller classes with the interface loader (the pop-up, the state

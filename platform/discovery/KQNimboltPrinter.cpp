@@ -1,9 +1,17 @@
 #include "KQNimboltPrinter.h"
 
+#include <QUrl>
+
 KQNimboltPrinter::KQNimboltPrinter(QString uuid, QStringList printerURLs, QString displayName, QDateTime lastUsedDate)
     : m_uuid(std::move(uuid)), m_printerURLs(std::move(printerURLs)), m_displayName(std::move(displayName)),
       m_lastUsedDate(std::move(lastUsedDate))
 {
+    const QUrl url = m_printerURLs.isEmpty() ? QUrl() : QUrl(m_printerURLs.first());
+    if (url.isEmpty())
+        return;
+    m_addressText = url.toString(QUrl::FullyEncoded);
+    m_bareAddressText = url.adjusted(QUrl::RemovePort | QUrl::RemoveQuery | QUrl::RemoveFragment
+                                     | QUrl::RemoveUserInfo).toString(QUrl::FullyEncoded);
 }
 
 QVariantMap KQNimboltPrinter::toVariantMap() const

@@ -19,6 +19,11 @@ public:
     QStringList printerURLs() const { return m_printerURLs; }
     QString displayName() const { return m_displayName; }
     QDateTime lastUsedDate() const { return m_lastUsedDate; }
+    // The first URL in full normal form (QUrl::FullyEncoded), and the same without port, query,
+    // fragment and user: what a queue's device URI is compared with. Made once, since every
+    // queue of a list is compared with every record at each rebuild. Empty without a URL.
+    QString addressText() const { return m_addressText; }
+    QString bareAddressText() const { return m_bareAddressText; }
 
     // The stored form (a JSON object), and back; nullptr when the map holds no UUID.
     QVariantMap toVariantMap() const;
@@ -29,4 +34,5 @@ private:
     QStringList m_printerURLs;
     QString m_displayName;
     QDateTime m_lastUsedDate;
+    QString m_addressText, m_bareAddressText;
 };

@@ -346,6 +346,23 @@ QVariantList ippAttributeList(ipp_attribute_t *attr)
     return list;
 }
 
+// Attribute names as one shared string each: hundreds of queues, events and answers name the
+// same few dozen attributes, and each map would otherwise keep copies of its own.
+static QString sharedAttributeName(const char *name)
+{
+    static std::mutex mutex;
+    static QHash<QByteArray, QString> names;
+    const QByteArray key = QByteArray::fromRawData(name, qstrlen(name));
+    std::lock_guard lock(mutex);
+    auto it = names.constFind(key);
+    if (it != names.cend())
+        return *it;
+    const QString text = QString::fromUtf8(name);
+    if (names.size() < 1024) // a peer inventing names never grows the table without end
+        names.insert(QByteArray(name), text);
+    return text;
+}
+
 QVariantMap ippGroupToMap(ipp_t *ipp, ipp_attribute_t *attr, ipp_attribute_t **next)
 {
     QVariantMap map;
@@ -353,7 +370,7 @@ QVariantMap ippGroupToMap(ipp_t *ipp, ipp_attribute_t *attr, ipp_attribute_t **n
         const char *name = ippGetName(attr);
         if (!name)
             break; // group separator: the next printer begins
-        map.insert(QString::fromUtf8(name), ippAttributeValue(attr));
+        map.insert(sharedAttributeName(name), ippAttributeValue(attr));
     }
     if (next)
         *next = attr ? ippNextAttribute(ipp) : nullptr;
@@ -431,13 +448,14 @@ const char *const *listAttributes(int *count)
 {
     // What the printer list, its kind tests and its state rows read of each queue; nothing that
     // needs the PPD or the device.
+    // What a printer needs of one queue among hundreds is asked later, for that queue alone
+    // (JWPrinterGetPrinterValue): supply levels, icons and the like cost every queue of the list
+    // time in the scheduler's answer and memory in the panel.
     static const char *const names[] = {
         "printer-name", "printer-info", "printer-location", "printer-make-and-model",
         "printer-state", "printer-state-reasons", "printer-state-message", "printer-type",
-        "printer-uri-supported", "device-uri", "printer-is-accepting-jobs", "printer-is-temporary",
+        "device-uri", "printer-is-accepting-jobs", "printer-is-temporary",
         "requesting-user-name-allowed", "requesting-user-name-denied", "auth-info-required",
-        "marker-names", "marker-levels", "marker-colors", "marker-types", "marker-low-levels",
-        "marker-high-levels", "marker-message", "member-names", "printer-icons",
     };
     *count = int(sizeof names / sizeof names[0]);
     return names;
@@ -472,11 +490,32 @@ JWStatus JWServerCreatePrinterList(const char *server, QList<JWPrinter> *outList
     if (!response)
         return status == kJWNotFoundErr ? kJWNoErr : status; // no queues at all answers not-found
 
-    const QList<QVariantMap> queues = ippGroupMaps(response, IPP_TAG_PRINTER);
+    QList<QVariantMap> queues = ippGroupMaps(response, IPP_TAG_PRINTER);
     ippDelete(response);
 
+    // Queues made alike (same model, location, device) answer the same texts: one copy each.
+    QHash<QString, QString> sharedTexts;
+    const auto share = [&sharedTexts](QVariant &value) {
+        if (value.typeId() != QMetaType::QString)
+            return;
+        const QString text = value.toString();
+        auto it = sharedTexts.constFind(text);
+        if (it == sharedTexts.cend())
+            it = sharedTexts.insert(text, text);
+        value = *it;
+    };
     QString serverDefault;
-    for (const QVariantMap &attrs : queues) {
+    for (QVariantMap &attrs : queues) {
+        for (auto it = attrs.begin(); it != attrs.end(); ++it) {
+            if (it->typeId() == QMetaType::QVariantList) {
+                QVariantList values = it->toList();
+                for (QVariant &v : values)
+                    share(v);
+                *it = values;
+            } else {
+                share(*it);
+            }
+        }
         const QString name = attrs.value(QStringLiteral("printer-name")).toString();
         if (!isValidQueueName(name)) {
             qCWarning(lcJWPrinter, "JWServerCreatePrinterList: skipping a queue whose name cannot be "
@@ -583,6 +622,24 @@ JWStatus JWPrinterCopyDeviceURI(JWPrinter printer, QString *outURI)
         return kJWNotFoundErr;
     *outURI = uri;
     return kJWNoErr;
+}
+
+QString JWPrinterGetNormalDeviceURI(JWPrinter printer)
+{
+    if (!printer)
+        return QString();
+    {
+        std::lock_guard lock(printer->mutex);
+        if (printer->normalDeviceURIMade)
+            return printer->normalDeviceURI;
+    }
+    QString uri;
+    if (JWPrinterCopyDeviceURI(printer, &uri) == kJWNoErr)
+        uri = QUrl(uri).toString(QUrl::FullyEncoded);
+    std::lock_guard lock(printer->mutex);
+    printer->normalDeviceURI = uri;
+    printer->normalDeviceURIMade = true;
+    return uri;
 }
 
 JWStatus JWPrinterCopyDescriptionURL(JWPrinter printer, QString *outURL)
@@ -735,7 +792,7 @@ JWStatus JWPrinterGetIconData(JWPrinter printer, QByteArray *outData)
     bool asked = false;
     if (!printer->generic && JWPrinterIsWiskel(printer) && !onMainThread()) {
         asked = true;
-        for (const QString &uri : attributeStrings(printer, QStringLiteral("printer-icons"))) {
+        for (const QString &uri : toStringList(JWPrinterGetPrinterValue(printer, QStringLiteral("printer-icons")))) {
             const QUrl url(uri);
             if (!url.path().startsWith(QLatin1String("/icons/")))
                 continue;

@@ -33,6 +33,10 @@ QString JWPrinterGetMakeAndModelName(JWPrinter printer);
 // PNG data: the picture the scheduler keeps for the queue, else a drawn generic printer.
 JWStatus JWPrinterGetIconData(JWPrinter printer, QByteArray *outData);
 JWStatus JWPrinterCopyDeviceURI(JWPrinter printer, QString *outURI);
+// The device URI in its full normal form (QUrl::FullyEncoded: scheme and host in lower case, one
+// percent-encoding), made once per printer object and safe from any thread, so that a worker can
+// make it for every queue of a list before the main thread compares them; empty when none.
+QString JWPrinterGetNormalDeviceURI(JWPrinter printer);
 JWStatus JWPrinterCopyDescriptionURL(JWPrinter printer, QString *outURL);
 // {"printer-state": 3|4|5, "printer-state-reasons": [..], "printer-state-message": ..,
 //  "printer-is-accepting-jobs": bool}

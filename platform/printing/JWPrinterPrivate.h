@@ -39,6 +39,10 @@ struct JWOpaquePrinter : JWObject {
     QByteArray iconData;
     bool iconFetched = false;
 
+    // The device URI in normal form, once made (JWPrinterGetNormalDeviceURI).
+    QString normalDeviceURI;
+    bool normalDeviceURIMade = false;
+
     mutable std::recursive_mutex mutex;
 
     ~JWOpaquePrinter() override;

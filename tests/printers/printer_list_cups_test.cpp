@@ -9,6 +9,7 @@
 #include "platform/hx/HXNotificationCenter.h"
 #include "platform/hx/HXPrintInfo.h"
 #include "platform/printing/JWPrinter.h"
+#include "platform/printing/JWPrinterPrivate.h"
 #include "support/PrintSystem.h"
 #include "support/SavedFile.h"
 #include "support/TestApp.h"
@@ -20,6 +21,8 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using fendrel::test::PrintSystem;
 using fendrel::test::processEventsFor;
@@ -315,6 +318,40 @@ TEST_F(PrinterListTest, RememberedPrintersAreMatchedWithoutAskingTheSchedulerOnT
     for (const auto &w : list->printerList())
         if (w != remembered && w->kqNimboltPrinter())
             EXPECT_NE(w->kqNimboltPrinter()->displayName(), QStringLiteral("Remembered")) << qPrintable(w->name());
+}
+
+// Each queue of the list holds what the pop-up and the panel read of it, nothing asked for one
+// printer alone: the driverless queue's picture address is asked when its picture is fetched
+// (on a worker), and what comes is a picture the pop-up reads as PNG.
+TEST_F(PrinterListTest, QueuesHoldOnlyWhatTheListShowsAndADriverlessQueueStillGetsItsPicture)
+{
+    QList<JWPrinter> queues;
+    ASSERT_EQ(JWServerCreatePrinterList(nullptr, &queues), kJWNoErr);
+    const auto release = qScopeGuard([&] {
+        for (JWPrinter p : queues)
+            JWRelease(p);
+    });
+    JWPrinter ipp = nullptr;
+    for (JWPrinter p : queues) {
+        SCOPED_TRACE(qPrintable(JWPrinterGetID(p)));
+        for (const char *name : {"printer-icons", "printer-uri-supported", "marker-names", "marker-levels", "member-names"})
+            EXPECT_FALSE(jwprinter::attribute(p, QString::fromLatin1(name)).isValid()) << name;
+        EXPECT_FALSE(JWPrinterGetName(p).isEmpty());
+        if (JWPrinterGetID(p) == QStringLiteral("fendrel_ipp"))
+            ipp = p;
+    }
+    ASSERT_TRUE(ipp);
+    EXPECT_TRUE(JWPrinterIsWiskel(ipp));
+    EXPECT_EQ(JWPrinterGetNormalDeviceURI(ipp), QUrl(jwprinter::attributeString(ipp, QStringLiteral("device-uri"))).toString(QUrl::FullyEncoded));
+
+    QByteArray png;
+    JWStatus status = kJWParamErr;
+    std::thread([&] { status = JWPrinterGetIconData(ipp, &png); }).join();
+    ASSERT_EQ(status, kJWNoErr);
+    EXPECT_TRUE(png.startsWith("\x89PNG\r\n\x1a\n"));
+    EXPECT_TRUE(jwprinter::attribute(ipp, QStringLiteral("printer-icons")).isValid()) << "the picture's address was never asked";
+    EXPECT_FALSE(HXPrinterWrapper::imageFromPNGData(png).isNull());
+    EXPECT_TRUE(HXPrinterWrapper::imageFromPNGData(QByteArray("GIF89a not a picture")).isNull());
 }
 
 TEST_F(PrinterListTest, ManagedSystemCanLeaveDirectConnectQueuesOut)

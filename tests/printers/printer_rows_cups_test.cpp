@@ -10,6 +10,7 @@
 
 #include "model/HXPrinterWrapper.h"
 #include "model/helpers/JWHelpers.h"
+#include "platform/discovery/KQDefaults.h"
 #include "platform/discovery/KQPrinter.h"
 #include "platform/hx/HXAlertPresenter.h"
 #include "platform/hx/HXDistributedNotificationCenter.h"
@@ -20,9 +21,13 @@
 #include "platform/support/JWPrinterSettingsLauncher.h"
 #include "platform/support/JWPrinterSuppliesView.h"
 #include "support/PrintSystem.h"
+#include "support/SavedFile.h"
 #include "support/TestApp.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <cups/cups.h>
 #include <QMenu>
 #include <QScopeGuard>
@@ -322,6 +327,107 @@ TEST_F(PrinterRowsTest, MenuOpenedRightAfterAListChangeListsTheNewQueueAndTakesT
     QTest::keyClick(popup->menu(), Qt::Key_Escape);
     EXPECT_TRUE(processEventsUntil([&] { return !popup->menu()->isVisible(); }));
     EXPECT_EQ(info->currentPrinter()->printerID(), QStringLiteral("fendrel_late"));
+}
+
+// The printer items of the menu, submenus included.
+int printerItemCount(QMenu *menu)
+{
+    int n = 0;
+    for (QAction *a : menu->actions()) {
+        if (QMenu *sub = a->menu<QMenu *>())
+            n += printerItemCount(sub);
+        else if (const auto printer = JWPrinterSelectionController::printerOfItem(a); printer && !printer->isGeneric())
+            ++n;
+    }
+    return n;
+}
+
+// The list's first answer is in the menu in the turn it arrives, every queue of it, with the
+// current printer selected, while a remembered printer whose address no longer answers is looked
+// up aside; later changes (a queue added, then removed while the menu is open) still reach it.
+// Nothing asks the scheduler on the main thread meanwhile.
+TEST_F(PrinterRowsTest, FirstListFillsThePopUpAsItArrivesBesideASilentRememberedPrinter)
+{
+    const fendrel::test::SavedFile accounts(KQDefaults::NimboltPrintersPath());
+    QDir().mkpath(QFileInfo(accounts.path()).path());
+    {
+        QSaveFile records(accounts.path());
+        ASSERT_TRUE(records.open(QIODevice::WriteOnly));
+        records.write(R"({"printers": [{"uuid": "4853249f-c185-31f4-642d-077165169784",
+            "printerURLs": ["ipp://127.0.0.1:1/ipp/print"], "displayName": "Office",
+            "lastUsedDate": "2026-12-28T01:00:00.000Z"}]})");
+        ASSERT_TRUE(records.commit());
+    }
+    const QString queue = QStringLiteral("fendrel_brief");
+    const QString title = QStringLiteral("Fendrel Brief Visit (Hall)");
+    const auto removeQueue = qScopeGuard([&] { PrintSystem::run({QStringLiteral("lpadmin"), QStringLiteral("-x"), queue}); });
+    info->setCurrentPrinter(wrapperFor(info, QStringLiteral("fendrel_color")));
+    struct Refusing {
+        Refusing() { JWSetMainThreadRequests(JWMainThreadRequests::Refuse); }
+        ~Refusing() { JWSetMainThreadRequests(JWMainThreadRequests::Allow); }
+    } refusing;
+    const int requestsBefore = JWMainThreadRequestCount();
+
+    auto c = std::make_unique<JWPrinterSelectionController>();
+    c->initWithInterfaceName(QStringLiteral("ui/JWPrinterSelection"), FendrelBundle());
+    ASSERT_TRUE(c->view());
+    JWPopUpButton *popup = c->printerPopupButton();
+    ASSERT_TRUE(popup);
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(c->view());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    // Heard after the pop-up's own observer, in the same turn.
+    int listed = -1, itemsAtArrival = -1;
+    bool buildingAtArrival = true;
+    QString selectedAtArrival;
+    const HXObservationToken token = HXNotificationCenter::defaultCenter().addObserver(
+        kJWKnownPrinterListChangedNotification, nullptr, [&](const HXNotification &) {
+            if (listed >= 0 || c->printerListController()->printerList().isEmpty())
+                return;
+            listed = int(c->printerListController()->printerList().size());
+            itemsAtArrival = printerItemCount(popup->menu());
+            buildingAtArrival = c->isUpdatingPrinterPopupMenu();
+            selectedAtArrival = popup->titleOfSelectedItem();
+        });
+    c->setPrintInfo(info);
+    ASSERT_TRUE(processEventsUntil([&] { return listed >= 0; }, 15000));
+    EXPECT_GT(listed, 5);
+    EXPECT_EQ(itemsAtArrival, listed) << "the menu did not list every printer as the list came";
+    EXPECT_FALSE(buildingAtArrival);
+    EXPECT_EQ(selectedAtArrival, QStringLiteral("Fendrel Color (Office 2)"));
+    EXPECT_FALSE(itemTitled(popup, QStringLiteral("Office"))) << "no queue is at the remembered address";
+
+    // A queue added while the panel is open, then removed while the menu is open.
+    ASSERT_TRUE(PrintSystem::run({QStringLiteral("lpadmin"), QStringLiteral("-p"), queue, QStringLiteral("-E"),
+                                  QStringLiteral("-v"), QStringLiteral("file:///dev/null"), QStringLiteral("-D"),
+                                  QStringLiteral("Fendrel Brief Visit"), QStringLiteral("-L"), QStringLiteral("Hall"),
+                                  QStringLiteral("-P"), QStringLiteral("/usr/share/ppd/cupsfilters/pxlmono.ppd")})
+                    .ok());
+    EXPECT_TRUE(processEventsUntil([&] { return itemTitled(popup, title) && !c->isUpdatingPrinterPopupMenu(); }, 15000))
+        << readBack(popup).join(u'|').toStdString();
+    QTest::mouseClick(popup, Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return popup->menu()->isVisible(); }));
+    ASSERT_TRUE(PrintSystem::run({QStringLiteral("lpadmin"), QStringLiteral("-x"), queue}).ok());
+    EXPECT_TRUE(processEventsUntil([&] { return !itemTitled(popup, title) && !c->isUpdatingPrinterPopupMenu(); }, 15000))
+        << readBack(popup).join(u'|').toStdString();
+    EXPECT_EQ(popup->titleOfSelectedItem(), QStringLiteral("Fendrel Color (Office 2)"));
+    // The user picks another printer from the open menu by the keyboard.
+    QAction *mono = itemTitled(popup, QStringLiteral("Fendrel Mono (Office 1)"));
+    ASSERT_TRUE(mono);
+    if (!popup->menu()->isVisible()) {
+        QTest::mouseClick(popup, Qt::LeftButton);
+        ASSERT_TRUE(processEventsUntil([&] { return popup->menu()->isVisible(); }));
+    }
+    for (int i = 0; i < popup->menu()->actions().size() && popup->menu()->activeAction() != mono; ++i)
+        QTest::keyClick(popup->menu(), Qt::Key_Down);
+    ASSERT_EQ(popup->menu()->activeAction(), mono);
+    QTest::keyClick(popup->menu(), Qt::Key_Return);
+    EXPECT_TRUE(processEventsUntil([&] { return info->currentPrinter()->printerID() == QStringLiteral("fendrel_mono"); }));
+    EXPECT_EQ(popup->titleOfSelectedItem(), QStringLiteral("Fendrel Mono (Office 1)"));
+    EXPECT_EQ(JWMainThreadRequestCount(), requestsBefore) << "the scheduler was asked on the main thread";
 }
 
 TEST_F(PrinterRowsTest, AddedPrinterIsTakenOnceAfterAddPrinterOnly)
