@@ -16,7 +16,6 @@
 #include "platform/printing/JWPrinterMonitor.h"
 
 #include <QCoreApplication>
-#include <QEvent>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -203,48 +202,6 @@ bool takeEarlyFetch(const std::function<void(std::shared_ptr<QueueList>)> &deliv
     return true;
 }
 
-// The list's answer is handed to the main thread ahead of the calls already waiting there: the
-// window's loading queues up several of them, and the printers are what the user looks for first.
-class ListDelivery : public QEvent {
-public:
-    static QEvent::Type kind()
-    {
-        static const QEvent::Type type = QEvent::Type(QEvent::registerEventType());
-        return type;
-    }
-    explicit ListDelivery(std::function<void()> work) : QEvent(kind()), m_work(std::move(work)) {}
-    void run() { m_work(); }
-
-private:
-    std::function<void()> m_work;
-};
-
-class ListDeliveryReceiver : public QObject {
-public:
-    bool event(QEvent *e) override
-    {
-        if (e->type() != ListDelivery::kind())
-            return QObject::event(e);
-        static_cast<ListDelivery *>(e)->run();
-        return true;
-    }
-};
-
-void deliverFirst(std::function<void()> work)
-{
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app) {
-        hxDispatchMain(std::move(work));
-        return;
-    }
-    static ListDeliveryReceiver *const receiver = [app] {
-        auto *r = new ListDeliveryReceiver;
-        r->moveToThread(app->thread());
-        return r;
-    }();
-    QCoreApplication::postEvent(receiver, new ListDelivery(std::move(work)), Qt::HighEventPriority);
-}
-
 // Fetches the queues on a worker and rebuilds on the main thread; a fetch that arrives after a
 // newer one was applied is dropped.
 void requestRebuild(std::weak_ptr<JWPrinterListController> weak,
@@ -254,7 +211,7 @@ void requestRebuild(std::weak_ptr<JWPrinterListController> weak,
 {
     const uint64_t generation = ++c->requested;
     auto deliver = [weak, c, generation, apply](std::shared_ptr<QueueList> queues) {
-        deliverFirst([weak, c, generation, queues, apply] {
+        hxDispatchMain([weak, c, generation, queues, apply] {
             if (generation < c->applied)
                 return;
             if (auto self = weak.lock()) {
