@@ -350,10 +350,12 @@ QVariantList ippAttributeList(ipp_attribute_t *attr)
 // same few dozen attributes, and each map would otherwise keep copies of its own.
 static QString sharedAttributeName(const char *name)
 {
-    static std::mutex mutex;
-    static QHash<QByteArray, QString> names;
+    // Never destroyed: a worker may still be reading a list while the process exits.
+    static auto *const mutex = new std::mutex;
+    static auto *const table = new QHash<QByteArray, QString>;
+    QHash<QByteArray, QString> &names = *table;
     const QByteArray key = QByteArray::fromRawData(name, qstrlen(name));
-    std::lock_guard lock(mutex);
+    std::lock_guard lock(*mutex);
     auto it = names.constFind(key);
     if (it != names.cend())
         return *it;
